@@ -1,0 +1,32 @@
+// The key table filled from joystick events, the quit event, screenshots and the volume buttons.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int KEY_TABLE_SIZE = 323;
+
+enum : int {
+    KEY_UP = 0,
+    KEY_DOWN,
+    KEY_LEFT,
+    KEY_RIGHT,
+    KEY_FIRE,
+    KEY_ESCAPE,
+    KEY_UPLEFT,
+    KEY_UPRIGHT,
+    KEY_DOWNLEFT,
+    KEY_DOWNRIGHT,
+    KEY_COUNT
+};
+
+// 1 while held, indexed by SDL key code; a reader may clear an entry to consume a press.
+extern std::array<int32_t, KEY_TABLE_SIZE> keys;
+// SDL key code of each logical key.
+extern std::array<int32_t, KEY_COUNT> keymap;
+extern int screenshot_no;
+
+void keymap_init();
+void event_poll();
+void keys_clear();
+int keys_any();

@@ -1,0 +1,13 @@
+// Frame pacing: frame_factor from the measured frame times, and the frame-rate overlay.
+#pragma once
+
+#include <cstdint>
+
+extern float frame_factor;
+extern int32_t difficulty;
+extern int32_t fps;
+extern int32_t show_fps;
+
+void pacing_init();
+void pacing_frame();
+void fps_display();

@@ -1,0 +1,44 @@
+// Support services: logging, safe allocation, the image cache and pixel-level surface operations.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+#include "qorv_config.h"
+
+enum : int {
+    LOG_DEBUG = 0,
+    LOG_INFO = 1,
+    LOG_WARN = 2,
+    LOG_FATAL = 3,
+};
+
+// LOG_FATAL prints and ends the program with status 1.
+void logmsg(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// Logs where the next warning or fatal message comes from; needs the caller's file and line.
+#define CHECKPOINT() \
+    logmsg(LOG_DEBUG, "Checkpoint file:%s line:%d function:%s", __FILE__, __LINE__, __func__)
+
+// Never returns null.
+[[nodiscard]] void *safe_malloc(int size);
+
+struct BMP_CACHE {
+    char name[256];
+    int32_t refcount;
+    SDL_Surface *surface;
+    BMP_CACHE *next;
+};
+
+extern BMP_CACHE *bmp_cache;
+
+SDL_Surface *loadbmp(const char *file);
+void unloadbmp_by_surface(SDL_Surface *surface);
+void unloadbmp_by_name(const char *file);
+void bmp_collect();
+void bmp_preload();
+
+uint32_t get_pixel(SDL_Surface *s, int x, int y);
+void put_pixel(SDL_Surface *s, int x, int y, uint32_t value);
+void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect);
+void blit_calpha(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect);

@@ -1,0 +1,5 @@
+// The game-over screen.
+#pragma once
+
+void gameover_init();
+void gameover_work();

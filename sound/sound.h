@@ -1,0 +1,27 @@
+// Sound effects and music through SDL_mixer.
+#pragma once
+
+#include <cstdint>
+
+enum : int {
+    SND_SHOT = 0,
+    SND_HIT,
+    SND_FOEDST,
+    SND_BOSSDST,
+    SND_SHIPDST,
+    SND_BONUS,
+    SND_EXTEND,
+    SND_COUNT
+};
+
+extern int32_t sound_enabled;
+extern int32_t volume;
+extern int32_t fx_volume;
+
+void sound_init();
+void sound_play(int id);
+void music_play(const char *name);
+void music_stop();
+void volume_up();
+void volume_down();
+void sound_set_fx_volume(int v);

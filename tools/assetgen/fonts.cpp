@@ -1,0 +1,4 @@
+// Data generator: fonts (first placeholder, being written).
+#include "assetgen.h"
+
+void gen_fonts(const GenContext &) {}
