@@ -1,0 +1,56 @@
+// Headless test harness: the dummy display, a clock the test controls, joystick events
+// injected for given frames, and a runner that drives the real main loop frame by frame.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to "dummy" (before SDL starts).
+void harness_use_dummy_drivers();
+
+// Opens SDL video and the real 320x240x16 display through the dummy driver into `screen`,
+// once per test program; the data directory is the build's generated _episode1.
+class DisplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+};
+
+// The test clock: installed through the platform layer, it only moves when told to.
+void test_clock_install(uint32_t start_ms = 0);
+void test_clock_set(uint32_t ms);
+void test_clock_advance(uint32_t ms);
+uint32_t test_clock_now();
+
+// Joystick events queued for a frame of the session runner (frame numbers count from 0,
+// the first frame run after session_start). They are pushed into SDL's queue before that frame.
+void inject_button(int frame, int button, bool down);
+void inject_axis(int frame, int axis, int16_t value);
+void inject_quit(int frame);
+// Press at `frame`, release `hold` frames later.
+void inject_press(int frame, int button, int hold = 2);
+
+// The session runner: game_init with the test clock installed, then whole frames of the
+// real main loop with a fixed frame time. Each test runs in a process of its own (ctest).
+void session_start();
+// Runs up to n frames, advancing the clock by frame_ms before each one; stops early when the
+// state becomes ST_QUIT. Returns the number of frames run.
+int session_run(int n, uint32_t frame_ms = 28);
+// Frames run so far.
+int session_frame();
+
+// A fresh copy of the generated episode-1 data directory under the test's own temporary
+// folder, for tests that change or remove files; returns its path.
+std::string copy_data_dir(const std::string &name);
+
+// Raw 16-bit pixels of a surface, row after row, hashed (FNV-1a) for golden comparisons.
+uint64_t surface_hash(SDL_Surface *s);
+
+// RAII ownership of a surface in tests.
+struct SurfaceDeleter {
+    void operator()(SDL_Surface *s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
