@@ -1,0 +1,36 @@
+// Collision maps: one-bit-per-pixel frame masks shared per image and frame count, and the
+// pixel-exact collision tests.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+struct SPRITE;
+
+struct COLMAP_CACHE {
+    SDL_Surface *img;  // key, by pointer
+    int32_t frames;    // second part of the key
+    int32_t refcount;
+    // One bitmap per frame: pixel (px, py) is bit py * fw + px, rows packed without alignment,
+    // bit k in byte k / 8 at bit k % 8 from the least significant.
+    uint8_t **maps;
+    COLMAP_CACHE *next;
+};
+
+// Entries are never freed; one whose count fell to 0 is found again by the next sprite.
+extern COLMAP_CACHE *colmaps;
+
+struct COLLIDE_ORIGIN {
+    int16_t x;
+    int16_t y;
+};
+
+// Top-left corner of the box overlap sprite_collide found last; read by sprite_collide_pixels.
+extern COLLIDE_ORIGIN collide_origin;
+
+COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames);
+void sprite_remove_colmap(COLMAP_CACHE *c);
+
+// The first sprite in list order of the mask that touches s pixel-exactly, or null.
+[[nodiscard]] SPRITE *sprite_collide(SPRITE *s, int mask);
+[[nodiscard]] int sprite_collide_pixels(SPRITE *a, SPRITE *b);
