@@ -1,0 +1,118 @@
+// Sound effects and music: seven effects on their own channels and one looping track.
+#include "sound/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <array>
+#include <string>
+
+#include "core/data_dir.h"
+
+int32_t sound_enabled = 0;
+int32_t volume = 64;
+int32_t fx_volume = 2;
+
+namespace {
+
+constexpr std::array<const char *, SND_COUNT> effect_files = {
+    "shot.wav", "hit.wav", "foedst.wav", "bossdst.wav", "shipdst.wav", "bonus.wav", "extend.wav",
+};
+
+// Tried in this order; the first file that loads is played.
+constexpr std::array<const char *, 4> music_extensions = {".s3m", ".mod", ".xm", ".ogg"};
+
+std::array<Mix_Chunk *, SND_COUNT> effects{};
+
+// The track most recently loaded (null when the last name had no file).
+Mix_Music *music = nullptr;
+// The track last started; kept apart so a failed load does not lose the one still playing.
+Mix_Music *music_started = nullptr;
+
+std::string sound_path(const char *file)
+{
+    return std::string(data_dir) + "/sounds/" + file;
+}
+
+}  // namespace
+
+void sound_init()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+        return;
+    if (Mix_OpenAudio(22050, AUDIO_S16, 2, 256) < 0)
+        return;
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Mix_AllocateChannels(16);
+    sound_enabled = 1;
+    for (int id = 0; id < SND_COUNT; id++) {
+        const std::string path = sound_path(effect_files[id]);
+        effects[id] = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        if (effects[id] == nullptr) {
+            sound_enabled = 0;
+            break;
+        }
+    }
+    volume = 64;
+    Mix_Volume(-1, 64);
+}
+
+void sound_play(int id)
+{
+    if (sound_enabled)
+        Mix_PlayChannel(id, effects[id], 0);
+}
+
+void music_play(const char *name)
+{
+    if (!sound_enabled)
+        return;
+    Mix_Music *loaded = nullptr;
+    for (const char *ext : music_extensions) {
+        const std::string path = sound_path(name) + ext;
+        loaded = Mix_LoadMUS(path.c_str());
+        if (loaded != nullptr)
+            break;
+    }
+    music = loaded;
+    // A null track fails here before the playing one is touched, so that one goes on.
+    if (Mix_PlayMusic(music, -1) == 0) {
+        if (music_started != nullptr && music_started != music)
+            Mix_FreeMusic(music_started);
+        music_started = music;
+    }
+}
+
+void music_stop()
+{
+    if (sound_enabled && Mix_PlayingMusic())
+        Mix_HaltMusic();
+}
+
+void volume_up()
+{
+    if (sound_enabled && volume <= 127) {
+        volume += 16;
+        Mix_Volume(-1, volume);
+        Mix_VolumeMusic(volume);
+    }
+}
+
+void volume_down()
+{
+    if (sound_enabled && volume > 0) {
+        volume -= 16;
+        Mix_Volume(-1, volume);
+        Mix_VolumeMusic(volume);
+    }
+}
+
+void sound_set_fx_volume(int v)
+{
+    for (Mix_Chunk *chunk : effects)
+        if (chunk != nullptr)
+            Mix_VolumeChunk(chunk, v);
+}
