@@ -1,0 +1,163 @@
+// Program start-up, the game states and the main loop.
+#include "core/state.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "core/input.h"
+#include "core/pacing.h"
+#include "core/support.h"
+#include "frontend/font.h"
+#include "frontend/gameover.h"
+#include "frontend/hiscore.h"
+#include "frontend/menu.h"
+#include "frontend/splash.h"
+#include "platform/platform.h"
+#include "qorv_config.h"
+#include "sound/sound.h"
+#include "stage/stage.h"
+
+int32_t state_main = 0;
+int32_t state_sub = 0;
+int32_t state_init = 0;
+
+SDL_Surface *screen = nullptr;
+
+namespace {
+
+// Stays open for the life of the program.
+SDL_Joystick *joystick = nullptr;
+
+void joystick_open()
+{
+    if (debug_mode) {
+        logmsg(LOG_DEBUG, "%i joysticks found", SDL_NumJoysticks());
+        for (int i = 0; i < SDL_NumJoysticks(); i++)
+            logmsg(LOG_DEBUG, "stick %d: %s", i, SDL_JoystickName(i));
+    }
+    if (SDL_NumJoysticks() <= 0)
+        return;
+    joystick = SDL_JoystickOpen(0);
+    if (joystick) {
+        logmsg(LOG_DEBUG, "Joystick 0:");
+        logmsg(LOG_DEBUG, "Name: %s", SDL_JoystickName(0));
+        logmsg(LOG_DEBUG, "Axes: %d", SDL_JoystickNumAxes(joystick));
+        logmsg(LOG_DEBUG, "Buttons: %d", SDL_JoystickNumButtons(joystick));
+        logmsg(LOG_DEBUG, "Balls: %d", SDL_JoystickNumBalls(joystick));
+    } else {
+        CHECKPOINT();
+        logmsg(LOG_WARN, "could not open joystick #0");
+    }
+}
+
+void playing_init()
+{
+    sound_play(SND_HIT);
+    music_play("stage1");
+    stage_start();
+}
+
+void gameover_setup()
+{
+    sound_play(SND_SHIPDST);
+    music_stop();
+    gameover_init();
+    music_play("intro");
+}
+
+struct STATE_HANDLERS {
+    void (*init)();
+    void (*work)();
+};
+
+// Indexed by state_main; the unused value 3 and ST_QUIT have no work.
+constexpr std::array<STATE_HANDLERS, 8> state_handlers = {{
+    {splash_init, splash_work},
+    {title_init, title_work},
+    {menu_screen_init, menu_screen_work},
+    {nullptr, nullptr},
+    {playing_init, stage_work},
+    {gameover_setup, gameover_work},
+    {hsc_show_init, hsc_show_work},
+    {hsc_entry_init, hsc_entry_work},
+}};
+
+void state_dispatch()
+{
+    if (state_main < 0 || state_main >= static_cast<int32_t>(state_handlers.size()))
+        return;
+    const STATE_HANDLERS &h = state_handlers[state_main];
+    if (!h.work)
+        return;
+    if (state_init) {
+        h.init();
+        // Also clears an init flag the set-up itself asked for.
+        state_init = 0;
+    }
+    h.work();
+}
+
+}  // namespace
+
+void set_state(int main, int sub, int init)
+{
+    if (main >= 0)
+        state_main = main;
+    if (sub >= 0)
+        state_sub = sub;
+    if (init >= 0)
+        state_init = init;
+}
+
+void game_init()
+{
+    const Uint32 subsystems = qorv_config::joystick_support ? SDL_INIT_VIDEO | SDL_INIT_JOYSTICK : SDL_INIT_VIDEO;
+    if (SDL_Init(subsystems) < 0) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "cant init SDL: %s", SDL_GetError());
+    }
+    if (std::atexit(SDL_Quit) != 0) {
+        CHECKPOINT();
+        logmsg(LOG_WARN, "atexit dont returns zero");
+    }
+    const Uint32 flags = qorv_config::fullscreen ? SDL_FULLSCREEN : 0;
+    screen = plat_set_video_mode(SCREEN_W, SCREEN_H, qorv_config::color_depth, flags);
+    if (!screen) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "cant open screen: %s", SDL_GetError());
+    }
+    if (qorv_config::joystick_support)
+        joystick_open();
+    keymap_init();
+    keys_clear();
+    bmp_preload();
+    font_init();
+    menus_clear_selected();
+    hiscore_defaults();
+    hiscore_load();
+    pacing_init();
+    set_state(ST_SPLASH, 0, 1);
+    sound_init();
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+bool main_loop_frame()
+{
+    if (state_main == ST_QUIT)
+        return false;
+    event_poll();
+    state_dispatch();
+    fps_display();
+    plat_flip(screen);
+    pacing_frame();
+    return state_main != ST_QUIT;
+}
+
+void game_run()
+{
+    music_play("intro");
+    while (main_loop_frame()) {
+    }
+    hiscore_save();
+    std::exit(0);
+}

@@ -1,0 +1,77 @@
+// Frame pacing: frame_factor from the measured frame times, and the frame-rate overlay.
+#include "core/pacing.h"
+
+#include <array>
+#include <cstdio>
+
+#include "core/state.h"
+#include "frontend/font.h"
+#include "platform/platform.h"
+
+float frame_factor = 1.0f;
+int32_t difficulty = 0;
+int32_t fps = 0;
+int32_t show_fps = 0;
+
+namespace {
+
+constexpr int SAMPLES = 5;
+constexpr int FPS_HISTORY = 50;
+
+std::array<float, SAMPLES> samples{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+int sample_index = 0;
+uint32_t last_ticks = 0;
+
+std::array<int32_t, FPS_HISTORY> fps_history{};
+int fps_index = 0;
+int32_t fps_shown = 0;
+
+}  // namespace
+
+void pacing_init()
+{
+    frame_factor = 1.0f;
+    samples.fill(1.0f);
+    sample_index = 0;
+    show_fps = 0;
+    last_ticks = plat_ticks();
+}
+
+void pacing_frame()
+{
+    const uint32_t now = plat_ticks();
+    const uint32_t elapsed = now - last_ticks;
+    const float dt = static_cast<float>(elapsed);
+    last_ticks = now;
+
+    const float nominal_inverse = 1.0f / static_cast<float>(28 - 3 * difficulty);
+    samples[sample_index] = dt * nominal_inverse;
+    sample_index = (sample_index + 1) % SAMPLES;
+
+    float sum = 0.0f;
+    for (float s : samples)
+        sum += s;
+    frame_factor = sum * 0.2f;
+
+    // A frame too short to measure counts as 1 ms, so the rate stays finite and within three digits.
+    const float rate_dt = elapsed == 0 ? 1.0f : dt;
+    fps = static_cast<int32_t>((1.0f / rate_dt) * 999.99994f);
+}
+
+void fps_display()
+{
+    if (!show_fps || state_main != ST_PLAYING)
+        return;
+    fps_history[fps_index] = fps;
+    int32_t sum = 0;
+    for (int32_t f : fps_history)
+        sum += f;
+    fps_index++;
+    if (fps_index > FPS_HISTORY - 1) {
+        fps_shown = sum / FPS_HISTORY;
+        fps_index = 0;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d FPS", fps_shown);
+    font_print(text, FONT_07, 10, 230);
+}

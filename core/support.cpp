@@ -1,0 +1,296 @@
+// Support services: logging, safe allocation, the image cache and pixel-level surface operations.
+#include "core/support.h"
+
+#include <SDL_image.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/data_dir.h"
+
+BMP_CACHE *bmp_cache = nullptr;
+
+namespace {
+
+// Warmed at start-up so that no stage or screen reads a file in the middle of play.
+constexpr std::array<const char *, 78> preload_files = {
+    "12side.png", "quandrel.png", "badguy.png", "bgpanel.png", "bgpanel2.png", "bonus_f.png", "bonus_p.png",
+    "bonus_s.png", "bonus_h.png", "bonus_x.png", "boss01-lo.png", "boss01-lu.png", "boss01-mo.png",
+    "boss01-mu.png", "boss01-ro.png", "boss01-ru.png", "boss02_v2.png", "boss02_v2x.png", "boss03-lo.png",
+    "boss03-lu.png", "boss03-mo.png", "boss03-mu.png", "boss03-ro.png", "boss03-ru.png", "bshoot.png",
+    "coin.png", "crusher.png", "cshoot.png", "cube.png", "ex.png", "eyefo.png", "fireball.png",
+    "fireball1.png", "firebomb.png", "font01.png", "font02.png", "font04.png", "font05.png", "font07.bmp",
+    "grounder.png", "iris.png", "homing.png", "qorv.png", "killray-b.png", "killray-r.png", "kugel.png",
+    "moon.jpg", "plasma.png", "plasmaball.png", "plus1000.png", "rotating_rocket.png", "rwingx.png",
+    "ship-med.png", "speed.png", "tr_blue.png", "tr_red.png", "tr_green.png", "target.png", "weapon.png",
+    "wolke01_1.png", "wolke02_1.png", "wolke03_1.png", "wolke01_2.png", "wolke02_2.png", "wolke03_2.png",
+    "wolke01_3.png", "wolke02_3.png", "wolke03_3.png", "wolke01_4.png", "wolke02_4.png", "wolke03_4.png",
+    "back1.jpg", "back2.jpg", "back3.jpg", "back4.jpg", "ming.png", "tshoot.png", "protectball.png",
+};
+
+using CACHE_NAME = std::array<char, sizeof(BMP_CACHE::name)>;
+
+// A path too long for an entry's name is cut the same way here and when stored, so lookups stay
+// consistent; the cut name then fails to load like any missing file.
+CACHE_NAME cache_path(const char *file)
+{
+    CACHE_NAME path{};
+    std::snprintf(path.data(), path.size(), "%s/%s", data_dir, file);
+    return path;
+}
+
+BMP_CACHE *find_by_name(const char *path)
+{
+    for (BMP_CACHE *e = bmp_cache; e; e = e->next)
+        if (std::strcmp(e->name, path) == 0)
+            return e;
+    return nullptr;
+}
+
+}  // namespace
+
+void logmsg(int level, const char *format, ...)
+{
+    // Longer messages are cut to what fits.
+    std::array<char, 128> text{};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+
+    switch (level) {
+    case LOG_DEBUG:
+        if (debug_mode)
+            std::printf("DEBUG: %s\n", text.data());
+        break;
+    case LOG_INFO:
+        std::printf("INFO: %s\n", text.data());
+        break;
+    case LOG_FATAL:
+        std::printf("FATAL: %s\n", text.data());
+        std::exit(1);
+    default:
+        break;
+    }
+}
+
+void *safe_malloc(int size)
+{
+    void *p = std::malloc(size);
+    if (p)
+        return p;
+    logmsg(LOG_WARN, "can't alloc %d bytes, trying garbage collection", size);
+    bmp_collect();
+    p = std::malloc(size);
+    if (!p)
+        logmsg(LOG_FATAL, "I'm sorry, but you're out of memory!");
+    return p;
+}
+
+SDL_Surface *loadbmp(const char *file)
+{
+    const CACHE_NAME path = cache_path(file);
+    if (BMP_CACHE *e = find_by_name(path.data())) {
+        e->refcount++;
+        return e->surface;
+    }
+
+    SDL_Surface *loaded = IMG_Load(path.data());
+    if (!loaded) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "cant load image %s: %s", path.data(), SDL_GetError());
+    }
+    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    if (!converted) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), SDL_GetError());
+    }
+    SDL_FreeSurface(loaded);
+
+    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
+    std::memcpy(e->name, path.data(), path.size());
+    e->refcount = 1;
+    e->surface = converted;
+    e->next = bmp_cache;
+    bmp_cache = e;
+    return converted;
+}
+
+void unloadbmp_by_surface(SDL_Surface *surface)
+{
+    BMP_CACHE *e = bmp_cache;
+    while (e && e->surface != surface)
+        e = e->next;
+    if (!e) {
+        CHECKPOINT();
+        logmsg(LOG_WARN, "unloadbmp_by_surface: object not found");
+        return;
+    }
+    if (e->refcount > 0) {
+        e->refcount--;
+        return;
+    }
+    CHECKPOINT();
+    logmsg(LOG_WARN, "unloadbmp_by_surface: refcount for object %s is already zero", e->name);
+}
+
+void unloadbmp_by_name(const char *file)
+{
+    const CACHE_NAME path = cache_path(file);
+    BMP_CACHE *e = find_by_name(path.data());
+    if (!e) {
+        CHECKPOINT();
+        logmsg(LOG_WARN, "unloadbmp_by_name: object not found");
+        return;
+    }
+    if (e->refcount > 0) {
+        e->refcount--;
+        return;
+    }
+    CHECKPOINT();
+    logmsg(LOG_WARN, "unloadbmp_by_name: refcount for object %s is already zero", e->name);
+}
+
+void bmp_collect()
+{
+    BMP_CACHE **link = &bmp_cache;
+    while (BMP_CACHE *e = *link) {
+        if (e->refcount == 0) {
+            *link = e->next;
+            // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
+            SDL_FreeSurface(e->surface);
+            std::free(e);
+        } else {
+            link = &e->next;
+        }
+    }
+}
+
+void bmp_preload()
+{
+    for (const char *file : preload_files)
+        unloadbmp_by_surface(loadbmp(file));
+}
+
+uint32_t get_pixel(SDL_Surface *s, int x, int y)
+{
+    const SDL_Rect &clip = s->clip_rect;
+    if (x < clip.x || x > clip.x + clip.w - 1 || y < clip.y || y > clip.y + clip.h - 1)
+        return 0;
+    const int bpp = s->format->BytesPerPixel;
+    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * bpp;
+    switch (bpp) {
+    case 1:
+        return *p;
+    case 2:
+        return *reinterpret_cast<const Uint16 *>(p);
+    case 3:
+        return p[0] + p[1] * 256u + p[2] * 65536u;
+    case 4:
+        return *reinterpret_cast<const Uint32 *>(p);
+    default:
+        return 0;
+    }
+}
+
+void put_pixel(SDL_Surface *s, int x, int y, uint32_t value)
+{
+    const SDL_Rect &clip = s->clip_rect;
+    if (x < clip.x || x > clip.x + clip.w - 1 || y < clip.y || y > clip.y + clip.h - 1)
+        return;
+    const int bpp = s->format->BytesPerPixel;
+    Uint8 *p = static_cast<Uint8 *>(s->pixels) + y * s->pitch + x * bpp;
+    switch (bpp) {
+    case 1:
+        *p = static_cast<Uint8>(value);
+        break;
+    case 2:
+        *reinterpret_cast<Uint16 *>(p) = static_cast<Uint16>(value);
+        break;
+    case 3:
+        p[0] = static_cast<Uint8>(value);
+        p[1] = static_cast<Uint8>(value >> 8);
+        p[2] = static_cast<Uint8>(value >> 16);
+        break;
+    case 4:
+        *reinterpret_cast<Uint32 *>(p) = value;
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+void lock_both(SDL_Surface *src, SDL_Surface *dst)
+{
+    if (SDL_MUSTLOCK(src))
+        SDL_LockSurface(src);
+    if (SDL_MUSTLOCK(dst))
+        SDL_LockSurface(dst);
+}
+
+void unlock_both(SDL_Surface *src, SDL_Surface *dst)
+{
+    if (SDL_MUSTLOCK(src))
+        SDL_UnlockSurface(src);
+    if (SDL_MUSTLOCK(dst))
+        SDL_UnlockSurface(dst);
+}
+
+}  // namespace
+
+void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+{
+    const uint32_t key = src->format->colorkey;
+    lock_both(src, dst);
+    const int sw = srcrect->w, sh = srcrect->h, dw = dstrect->w, dh = dstrect->h;
+    for (int i = 0; i < dh; i++) {
+        const int sy = i * sh / dh + srcrect->y;
+        for (int d = 0; d < dw; d++) {
+            const int sx = d * sw / dw + srcrect->x;
+            const uint32_t p = get_pixel(src, sx, sy);
+            if (p == key)
+                continue;
+            put_pixel(dst, dstrect->x + d, dstrect->y + i, p);
+        }
+    }
+    unlock_both(src, dst);
+}
+
+void blit_calpha(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+{
+    if (src->format->BitsPerPixel != dst->format->BitsPerPixel) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "cant handle different pixelformats (yet?)");
+    }
+    if (src->format->BitsPerPixel != 16) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "can only handle 16bit-pixelformat");
+    }
+    const uint32_t key = src->format->colorkey;
+    lock_both(src, dst);
+    for (int i = 0; i < srcrect->h; i++) {
+        const int sy = srcrect->y + i;
+        const int dy = dstrect->y + i;
+        const auto *srow = reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(src->pixels) + sy * src->pitch);
+        for (int j = 0; j < srcrect->w; j += 2) {
+            const int c = (i % 2 == 0) ? j : j + 1;
+            // On odd rows of an odd-width rectangle the shifted column would lie past its right edge.
+            if (c >= srcrect->w)
+                continue;
+            const Uint16 p = srow[srcrect->x + c];
+            if (p == key)
+                continue;
+            const int dx = dstrect->x + c;
+            if (dx < 0 || dx >= dst->w || dy < 0 || dy >= dst->h)
+                continue;
+            auto *drow = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(dst->pixels) + dy * dst->pitch);
+            drow[dx] = p;
+        }
+    }
+    unlock_both(src, dst);
+}
