@@ -19,3 +19,7 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
 
 // Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
 int plat_flip(SDL_Surface *surface);
+
+// Copies a 16-bit surface onto a 16-bit display enlarged `factor` times, nearest pixel, its top
+// left corner at (x, y) of the display; used by plat_flip on desktops. Both surfaces must fit.
+void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int y);

@@ -1,0 +1,47 @@
+// Headless display for tests: dummy drivers and the real 320x240x16 display opened once per program.
+#include "tests/support/harness.h"
+
+#include <cstdlib>
+
+#include "core/data_dir.h"
+#include "core/state.h"
+#include "platform/platform.h"
+#include "qorv_config.h"
+
+void harness_use_dummy_drivers()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void DisplayTest::SetUpTestSuite()
+{
+    data_dir = QORV_TEST_DATA_DIR;
+    if (screen != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return;
+    }
+    harness_use_dummy_drivers();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    screen = plat_set_video_mode(SCREEN_W, SCREEN_H, 16, qorv_config::fullscreen ? SDL_FULLSCREEN : 0);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+}
+
+uint64_t surface_hash(SDL_Surface *s)
+{
+    uint64_t hash = 14695981039346656037ull;
+    if (SDL_MUSTLOCK(s)) {
+        SDL_LockSurface(s);
+    }
+    const int row_bytes = s->w * s->format->BytesPerPixel;
+    for (int y = 0; y < s->h; y++) {
+        const auto *row = static_cast<const uint8_t *>(s->pixels) + y * s->pitch;
+        for (int i = 0; i < row_bytes; i++) {
+            hash ^= row[i];
+            hash *= 1099511628211ull;
+        }
+    }
+    if (SDL_MUSTLOCK(s)) {
+        SDL_UnlockSurface(s);
+    }
+    return hash;
+}
