@@ -8,26 +8,26 @@ struct SPRITE;
 struct DRAGER {
     int32_t score;
     int32_t health;
-    int32_t closing; // 0 while the iris opens, 1 while it closes
-    int32_t delay;   // frames per picture
-    int32_t count;   // frames since the last picture change
+    int32_t closing;  // 0 while the iris opens, 1 while it closes
+    int32_t delay;    // frames per picture
+    int32_t count;    // frames since the last picture change
     int32_t strength;
 };
 
 struct BADGUY {
     int32_t score;
     int32_t health;
-    int32_t state; // 0 diving, 1 leaving
+    int32_t state;  // 0 diving, 1 leaving
     int32_t target_x;
     int32_t target_y;
-    float speed; // pixels per frame, frame_factor of the frame it was set included
+    float speed;  // pixels per frame, frame_factor of the frame it was set included
     int32_t strength;
 };
 
 struct XEV {
     int32_t score;
     int32_t health;
-    int32_t state; // 0 diving, 1 leaving
+    int32_t state;  // 0 diving, 1 leaving
     int32_t target_x;
     int32_t target_y;
     int32_t strength;
@@ -36,7 +36,7 @@ struct XEV {
 struct MINE {
     int32_t score;
     int32_t health;
-    int32_t state; // 0 approach, 1 armed, 2 about to burst
+    int32_t state;  // 0 approach, 1 armed, 2 about to burst
     int32_t target_x;
     int32_t target_y;
     int32_t timer;
@@ -46,7 +46,7 @@ struct MINE {
 struct MINE_FRAGMENT {
     int32_t score;
     int32_t health;
-    int32_t angle; // degrees
+    int32_t angle;  // degrees
     int32_t strength;
 };
 

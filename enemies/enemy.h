@@ -16,13 +16,13 @@ struct ENEMY {
 
 // The record of every enemy shot, also of the bosses' own.
 struct EN_SHOT {
-    float angle; // radians
-    float speed; // pixels per frame unit
+    float angle;  // radians
+    float speed;  // pixels per frame unit
 };
 
 // The record of a level text banner.
 struct LEVEL_TEXT {
-    int32_t state; // 0 slide in, 1 hold, 2 fade, 3 remove
+    int32_t state;  // 0 slide in, 1 hold, 2 fade, 3 remove
     float speed;
     float stop_x;
     float timer;
@@ -43,7 +43,7 @@ using ENEMY_ADD_FN = void (*)(int32_t param);
 
 struct ENEMY_KIND {
     const char *keyword;
-    ENEMY_ADD_FN add; // null while the kind is not built yet
+    ENEMY_ADD_FN add;  // null while the kind is not built yet
 };
 
 inline constexpr int ENEMY_KEYWORDS = 18;

@@ -9,8 +9,8 @@ struct SPRITE;
 struct GROUND {
     int32_t score;
     int32_t health;
-    int32_t state; // GROUNDER: 0 before its shot, 1 after
-    float speed;   // pixels per frame unit
+    int32_t state;  // GROUNDER: 0 before its shot, 1 after
+    float speed;    // pixels per frame unit
 };
 
 // p is a position code: x = p / 1000, the bottom edge p % 1000 pixels above the screen.
