@@ -27,7 +27,8 @@ extern int32_t bg_type;
 extern SDL_Surface *bg_image;
 extern float bg_scroll;
 extern float bg_fade;
-extern std::array<SPRITE *, CLOUD_COUNT> clouds;
+// Ids, not pointers: leaving a game from the pause menu removes the sprites but keeps the background.
+extern std::array<int32_t, CLOUD_COUNT> clouds;
 
 void bg_init(int kind, int n);
 void bg_work();
