@@ -1,0 +1,141 @@
+// Collision maps: one-bit-per-pixel frame masks shared per image and frame count, and the
+// pixel-exact collision tests.
+#include "sprite/colmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/support.h"
+#include "sprite/sprite.h"
+
+COLMAP_CACHE *colmaps = nullptr;
+COLLIDE_ORIGIN collide_origin = {0, 0};
+
+namespace {
+
+// fw * (h + 2) / 8 bytes were always enough for frames of 4 pixels or more; narrower frames
+// need at least the bytes that their fw * h bits fill.
+int bitmap_bytes(int fw, int h)
+{
+    return std::max(fw * (h + 2) / 8, (fw * h + 7) / 8);
+}
+
+uint8_t *build_bitmap(SDL_Surface *img, int frame, int fw)
+{
+    const int h = img->h;
+    const int bytes = bitmap_bytes(fw, h);
+    auto *map = static_cast<uint8_t *>(safe_malloc(bytes));
+    std::memset(map, 0, bytes);
+    const uint32_t key = img->format->colorkey;
+    if (SDL_MUSTLOCK(img))
+        SDL_LockSurface(img);
+    int bit = 0;
+    for (int y = 0; y < h; y++) {
+        for (int x = frame * fw; x < frame * fw + fw; x++) {
+            if (get_pixel(img, x, y) != key)
+                map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+            bit++;
+        }
+    }
+    if (SDL_MUSTLOCK(img))
+        SDL_UnlockSurface(img);
+    return map;
+}
+
+bool bit_set(const uint8_t *map, int k)
+{
+    return (map[k / 8] >> (k % 8)) & 1;
+}
+
+}  // namespace
+
+COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
+{
+    for (COLMAP_CACHE *c = colmaps; c; c = c->next) {
+        if (c->img == img && c->frames == frames) {
+            c->refcount++;
+            return c;
+        }
+    }
+    auto *c = static_cast<COLMAP_CACHE *>(safe_malloc(sizeof(COLMAP_CACHE)));
+    c->img = img;
+    c->frames = frames;
+    c->refcount = 1;
+    c->maps = static_cast<uint8_t **>(safe_malloc(static_cast<int>(sizeof(uint8_t *)) * frames));
+    const int fw = img->w / frames;
+    for (int i = 0; i < frames; i++)
+        c->maps[i] = build_bitmap(img, i, fw);
+    c->next = colmaps;
+    colmaps = c;
+    return c;
+}
+
+void sprite_remove_colmap(COLMAP_CACHE *c)
+{
+    if (c->refcount > 0) {
+        c->refcount--;
+        return;
+    }
+    CHECKPOINT();
+    logmsg(LOG_WARN, "COLMAP_CACHE refcount already zero");
+}
+
+SPRITE *sprite_collide(SPRITE *s, int mask)
+{
+    constexpr uint8_t solid = SF_COLLIDE | SF_VISIBLE;
+    for (SPRITE *c = sprites; c; c = c->next) {
+        if (c == s || (c->flags & solid) != solid || c->type == SP_DELETE || !(c->type & mask))
+            continue;
+        float left;
+        if (c->x < s->x) {
+            if (s->x >= c->x + static_cast<float>(c->w))
+                continue;
+            left = s->x;
+        } else {
+            if (c->x >= s->x + static_cast<float>(s->w))
+                continue;
+            left = c->x;
+        }
+        float top;
+        if (c->y < s->y) {
+            if (s->y >= c->y + static_cast<float>(c->h))
+                continue;
+            top = s->y;
+        } else {
+            if (c->y >= s->y + static_cast<float>(s->h))
+                continue;
+            top = c->y;
+        }
+        collide_origin.x = static_cast<int16_t>(static_cast<int>(left));
+        collide_origin.y = static_cast<int16_t>(static_cast<int>(top));
+        if (sprite_collide_pixels(c, s) == 1)
+            return c;
+    }
+    return nullptr;
+}
+
+int sprite_collide_pixels(SPRITE *a, SPRITE *b)
+{
+    const int ax = static_cast<int>(a->x);
+    const int ay = static_cast<int>(a->y);
+    const int bx = static_cast<int>(b->x);
+    const int by = static_cast<int>(b->y);
+    const uint8_t *amap = a->cmap->maps[a->frame];
+    const uint8_t *bmap = b->cmap->maps[b->frame];
+
+    const int ox = collide_origin.x;
+    const int oy = collide_origin.y;
+    if ((ox != ax && ox != bx) || (oy != ay && oy != by))
+        return 0;
+
+    const int width = std::min(ax + a->w, bx + b->w) - ox;
+    const int last_row = std::min(ay + a->h, by + b->h) - 1;
+    for (int y = oy; y <= last_row; y++) {
+        int ka = (y - ay) * a->w + (ox - ax);
+        int kb = (y - by) * b->w + (ox - bx);
+        for (int i = 0; i < width; i++, ka++, kb++)
+            if (bit_set(amap, ka) && bit_set(bmap, kb))
+                return 1;
+    }
+    return 0;
+}
