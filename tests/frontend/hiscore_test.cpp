@@ -1,0 +1,170 @@
+// High-score table: defaults, reading and writing "highscore.txt" in the data directory.
+#include "frontend/hiscore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Place {
+    std::string name;
+    int32_t score;
+    bool operator==(const Place &) const = default;
+};
+
+void PrintTo(const Place &p, std::ostream *os)
+{
+    *os << "{\"" << p.name << "\", " << p.score << "}";
+}
+
+std::vector<Place> table()
+{
+    std::vector<Place> v;
+    for (const HISCORE &h : hiscores)
+        v.push_back({h.name, h.score});
+    return v;
+}
+
+void set_table(const std::vector<Place> &places)
+{
+    for (size_t i = 0; i < hiscores.size(); i++) {
+        std::strcpy(hiscores[i].name, places[i].name.c_str());
+        hiscores[i].score = places[i].score;
+    }
+}
+
+const std::vector<Place> default_table = {
+    {"GP2X", 50000}, {"GP2X", 40000}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000},
+};
+
+class HiscoreFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(::testing::TempDir()) / ("qorv_hiscore_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        dir_string = dir.string();
+        data_dir = dir_string.c_str();
+        hiscore_defaults();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write_file(const std::string &text) { std::ofstream(dir / "highscore.txt", std::ios::binary) << text; }
+    std::string read_file()
+    {
+        std::ifstream in(dir / "highscore.txt", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path dir;
+    std::string dir_string;
+};
+
+TEST_F(HiscoreFile, DefaultsAndMissingFile)
+{
+    EXPECT_EQ(table(), default_table);
+    hiscore_load();
+    EXPECT_EQ(table(), default_table);
+}
+
+TEST_F(HiscoreFile, SaveWritesFiveLinesBestFirst)
+{
+    set_table({{"ABCD", 90000}, {"ZED", 12}, {"Q", 0}, {"1234567", 7}, {"GP2X", -5}});
+    hiscore_save();
+    EXPECT_EQ(read_file(), "ABCD 90000\nZED 12\nQ 0\n1234567 7\nGP2X -5\n");
+    // The new table was written beside the old one; nothing else is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir))
+        files++;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(HiscoreFile, RoundTripKeepsOrderAndBlankNames)
+{
+    // Trailing blanks come back without them; a name entry left empty comes back as its four blanks.
+    set_table({{"AB  ", 80000}, {"    ", 70000}, {"X.-9", 60000}, {"    ", 50000}, {"ZZZZ", 100}});
+    hiscore_save();
+    hiscore_defaults();
+    hiscore_load();
+    EXPECT_EQ(table(),
+              (std::vector<Place>{{"AB", 80000}, {"    ", 70000}, {"X.-9", 60000}, {"    ", 50000}, {"ZZZZ", 100}}));
+}
+
+TEST_F(HiscoreFile, OnlyBlankNamesUseThePlaceholder)
+{
+    set_table({{"    ", 5}, {"A   ", 4}, {"AAAA", 3}, {"    ", 2}, {"B", 1}});
+    hiscore_save();
+    EXPECT_EQ(read_file(), "_ 5\nA    4\nAAAA 3\n_ 2\nB 1\n");
+}
+
+TEST_F(HiscoreFile, ReadingCases)
+{
+    struct Case {
+        const char *what;
+        const char *file;
+        std::vector<Place> expected;
+    };
+    const std::vector<Case> cases = {
+        {"long name is cut, its score kept",
+         "ABCDEFGHIJKLMNOP 777\nBOB 666\n",
+         {{"ABCDEFG", 777}, {"BOB", 666}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000}}},
+        {"seven characters fit",
+         "ABCDEFG 1\n",
+         {{"ABCDEFG", 1}, {"GP2X", 40000}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000}}},
+        {"missing lines keep their entries",
+         "AAA 9\nBBB 8\n",
+         {{"AAA", 9}, {"BBB", 8}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000}}},
+        {"name without a number",
+         "AAA 9\nBBB",
+         {{"AAA", 9}, {"BBB", 40000}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000}}},
+        {"any white space separates",
+         "A 1 B\t2\n\nC\n3 D 4 E 5 F 6\n",
+         {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}, {"E", 5}}},
+        {"no number shifts the next name in",
+         "AAA BBB 7\n",
+         {{"AAA", 50000}, {"BBB", 7}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000}}},
+        {"empty file", "", default_table},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        hiscore_defaults();
+        write_file(c.file);
+        hiscore_load();
+        EXPECT_EQ(table(), c.expected);
+    }
+}
+
+TEST_F(HiscoreFile, FailedSaveKeepsTheOldFile)
+{
+    const std::string old_table = "OLD 5\nOLD 4\nOLD 3\nOLD 2\nOLD 1\n";
+    write_file(old_table);
+    // The new table cannot be written where it is prepared.
+    fs::create_directory(dir / "highscore.txt.new");
+    set_table({{"NEW", 9}, {"NEW", 8}, {"NEW", 7}, {"NEW", 6}, {"NEW", 5}});
+    hiscore_save();
+    EXPECT_EQ(read_file(), old_table);
+}
+
+TEST_F(HiscoreFile, SaveIntoMissingDirectoryDoesNothing)
+{
+    const std::string missing = dir_string + "/nowhere";
+    data_dir = missing.c_str();
+    hiscore_save();
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+}  // namespace
