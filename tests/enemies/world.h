@@ -1,0 +1,128 @@
+// A small test world for enemies and pickups: solid fixture pictures of known sizes in the image cache,
+// the fonts on top of them, a ship of our own as `player`, and an empty sprite and controller list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/data_dir.h"
+#include "core/pacing.h"
+#include "core/state.h"
+#include "core/support.h"
+#include "frontend/font.h"
+#include "player/player.h"
+#include "sprite/controller.h"
+#include "sprite/sprite.h"
+#include "tests/support/harness.h"
+
+struct FIXTURE_IMAGE {
+    const char *file;
+    int frames;
+    int w;  // frame width
+    int h;
+};
+
+// Sizes as the art direction suggests; every pixel solid, so the whole box collides.
+inline constexpr FIXTURE_IMAGE fixture_images[] = {
+    {"ship-med.png", 11, 24, 28}, {"kugel.png", 1, 6, 6},      {"bshoot.png", 18, 8, 8},
+    {"crusher.png", 15, 24, 24},  {"iris.png", 11, 32, 32},    {"12side.png", 19, 20, 20},
+    {"badguy.png", 9, 20, 20},    {"grounder.png", 9, 24, 24}, {"bgpanel.png", 3, 64, 64},
+    {"bgpanel2.png", 1, 128, 96}, {"bonus_p.png", 16, 16, 16}, {"bonus_s.png", 16, 16, 16},
+    {"coin.png", 20, 16, 16},     {"bonus_f.png", 16, 16, 16}, {"bonus_x.png", 16, 16, 16},
+    {"bonus_h.png", 9, 16, 16},   {"weapon.png", 1, 48, 12},   {"speed.png", 1, 48, 12},
+    {"plus1000.png", 1, 48, 12},  {"firebomb.png", 1, 48, 12}, {"extra.png", 1, 48, 12},
+    {"energy.png", 1, 48, 12},    {"ex.png", 29, 48, 48},      {"tr_blue.png", 6, 24, 24},
+    {"tr_red.png", 6, 24, 24},    {"tr_green.png", 6, 24, 24}, {"cshoot.png", 18, 12, 12},
+    {"fireball.png", 1, 8, 8},    {"font01.png", 55, 17, 15},  {"font02.png", 45, 16, 16},
+    {"font04.png", 103, 18, 33},  {"font05.png", 55, 17, 15},  {"font06.png", 51, 16, 14},
+    {"font07.bmp", 63, 8, 8},
+};
+
+// The cached surface of a fixture picture.
+inline SDL_Surface *fixture_surface(const char *file)
+{
+    char path[sizeof(BMP_CACHE::name)];
+    std::snprintf(path, sizeof path, "%s/%s", data_dir, file);
+    for (BMP_CACHE *e = bmp_cache; e != nullptr; e = e->next)
+        if (std::strcmp(e->name, path) == 0)
+            return e->surface;
+    return nullptr;
+}
+
+// Puts the fixture pictures into the image cache under their data-directory names, so loadbmp finds
+// them there first whatever the generated files look like.
+inline void fixture_install()
+{
+    if (fixture_surface(fixture_images[0].file) != nullptr)
+        return;
+    for (const FIXTURE_IMAGE &f : fixture_images) {
+        const SDL_PixelFormat *fmt = screen->format;
+        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask,
+                                              fmt->Gmask, fmt->Bmask, fmt->Amask);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 180, 160));
+        auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
+        std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
+        e->refcount = 1;
+        e->surface = s;
+        e->next = bmp_cache;
+        bmp_cache = e;
+    }
+    font_init();
+}
+
+inline PLAYER *ship_data()
+{
+    return static_cast<PLAYER *>(player->data);
+}
+
+// A ship sprite with a fresh PLAYER record as `player`; it has no mover, tests call what they need.
+inline SPRITE *fixture_ship(float x, float y)
+{
+    SPRITE *s = sprite_add_file("ship-med.png", 11, 8);
+    s->type = SP_PLAYER;
+    s->flags = SF_COLLIDE | SF_VISIBLE;
+    s->frame = 5;
+    s->x = x;
+    s->y = y;
+    auto *p = static_cast<PLAYER *>(safe_malloc(sizeof(PLAYER)));
+    *p = PLAYER{};
+    p->lives = 5;
+    p->level = 1;
+    p->status = PL_NORMAL;
+    p->speed = 3;
+    s->data = p;
+    player = s;
+    return s;
+}
+
+// The sprites of a type, in list order.
+inline std::vector<SPRITE *> sprites_of_type(int32_t type)
+{
+    std::vector<SPRITE *> found;
+    for (SPRITE *s = sprites; s != nullptr; s = s->next)
+        if (s->type == type)
+            found.push_back(s);
+    return found;
+}
+
+// The display, the fixture pictures, an empty world at frame_factor 1 and a ship at the bottom middle.
+class WorldTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        fixture_install();
+        sprite_remove_all(0xff00);
+        controller_remove_all();
+        frame_factor = 1.0f;
+        fixture_ship(160.0f, 212.0f);
+    }
+    void TearDown() override
+    {
+        sprite_remove_all(0xff00);
+        controller_remove_all();
+        player = nullptr;
+    }
+};
