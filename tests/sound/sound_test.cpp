@@ -1,0 +1,345 @@
+// Sound effects and music: start-up, channels, volumes, the music file search and the C
+// library's random numbers left alone by the music.
+#include "sound/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/data_dir.h"
+#include "tests/support/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char *, SND_COUNT> effect_files = {
+    "shot.wav", "hit.wav", "foedst.wav", "bossdst.wav", "shipdst.wav", "bonus.wav", "extend.wav",
+};
+
+void put16(std::vector<uint8_t> &v, uint32_t x)
+{
+    v.push_back(x & 0xff);
+    v.push_back((x >> 8) & 0xff);
+}
+
+void put32(std::vector<uint8_t> &v, uint32_t x)
+{
+    put16(v, x & 0xffff);
+    put16(v, x >> 16);
+}
+
+// Half a second of a quiet square wave, 22050 Hz mono 16 bit.
+std::vector<uint8_t> wav_file()
+{
+    constexpr uint32_t frames = 11025;
+    std::vector<uint8_t> v;
+    for (char c : std::string("RIFF"))
+        v.push_back(c);
+    put32(v, 36 + frames * 2);
+    for (char c : std::string("WAVEfmt "))
+        v.push_back(c);
+    put32(v, 16);
+    put16(v, 1);
+    put16(v, 1);
+    put32(v, 22050);
+    put32(v, 44100);
+    put16(v, 2);
+    put16(v, 16);
+    for (char c : std::string("data"))
+        v.push_back(c);
+    put32(v, frames * 2);
+    for (uint32_t i = 0; i < frames; i++)
+        put16(v, (i / 50) % 2 ? 0x0400 : 0xfc00);
+    return v;
+}
+
+// A four-channel tracker module of one pattern: a looping square-wave note on channel 0 with
+// effect `effect`/`param` on every row after the first, which sets the vibrato waveform to
+// random (E43).
+std::vector<uint8_t> mod_file(uint8_t effect, uint8_t param)
+{
+    std::vector<uint8_t> m(20 + 31 * 30 + 2 + 128 + 4 + 64 * 16, 0);
+    auto put16be = [&m](size_t at, int x) {
+        m[at] = static_cast<uint8_t>(x >> 8);
+        m[at + 1] = static_cast<uint8_t>(x & 0xff);
+    };
+    constexpr size_t sample = 20;
+    put16be(sample + 22, 64);
+    m[sample + 25] = 64;
+    put16be(sample + 28, 64);
+    for (int i = 1; i < 31; i++)
+        put16be(20 + i * 30 + 28, 1);
+    constexpr size_t song = 20 + 31 * 30;
+    m[song] = 1;
+    m[song + 1] = 127;
+    std::memcpy(&m[song + 130], "M.K.", 4);
+    constexpr size_t pattern = song + 134;
+    constexpr int period = 428;
+    for (int row = 0; row < 64; row++) {
+        uint8_t *cell = &m[pattern + row * 16];
+        cell[0] = period >> 8;
+        cell[1] = period & 0xff;
+        cell[2] = static_cast<uint8_t>(0x10 | (row == 0 ? 0xe : effect));
+        cell[3] = row == 0 ? 0x43 : param;
+    }
+    for (int i = 0; i < 128; i++)
+        m.push_back(i < 64 ? 100 : 156);
+    return m;
+}
+
+void write_file(const fs::path &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+// A data directory of its own with the seven effects.
+class Sound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness_use_dummy_drivers();
+        dir = fs::path(::testing::TempDir()) / ("qorv_sound_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "sounds");
+        for (const char *file : effect_files)
+            write_file(dir / "sounds" / file, wav_file());
+        dir_string = dir.string();
+        data_dir = dir_string.c_str();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void init_enabled()
+    {
+        sound_init();
+        ASSERT_EQ(sound_enabled, 1) << Mix_GetError();
+    }
+
+    fs::path sounds() const { return dir / "sounds"; }
+
+    fs::path dir;
+    std::string dir_string;
+};
+
+TEST_F(Sound, InitOpensTheMixer)
+{
+    EXPECT_EQ(sound_enabled, 0);
+    EXPECT_EQ(fx_volume, 2);
+    init_enabled();
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    ASSERT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1);
+    EXPECT_EQ(frequency, 22050);
+    EXPECT_EQ(format, AUDIO_S16);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(Mix_AllocateChannels(-1), 16);
+    EXPECT_EQ(volume, 64);
+    for (int channel = 0; channel < 16; channel++)
+        EXPECT_EQ(Mix_Volume(channel, -1), 64);
+    EXPECT_EQ(fx_volume, 2);
+}
+
+TEST_F(Sound, VolumeSteps)
+{
+    init_enabled();
+    auto expect_volume = [](int v) {
+        EXPECT_EQ(volume, v);
+        EXPECT_EQ(Mix_Volume(0, -1), v);
+        EXPECT_EQ(Mix_Volume(15, -1), v);
+        EXPECT_EQ(Mix_VolumeMusic(-1), v);
+    };
+    for (int v : {80, 96, 112, 128, 128}) {
+        volume_up();
+        expect_volume(v);
+    }
+    for (int v : {112, 96, 80, 64, 48, 32, 16, 0, 0}) {
+        volume_down();
+        expect_volume(v);
+    }
+    volume_up();
+    expect_volume(16);
+}
+
+TEST_F(Sound, EffectsPlayOnTheirOwnChannels)
+{
+    init_enabled();
+    // Holding the audio lock keeps the mixer from finishing anything while we look.
+    SDL_LockAudio();
+    for (int id = 0; id < SND_COUNT; id++)
+        sound_play(id);
+    for (int id = 0; id < SND_COUNT; id++) {
+        EXPECT_EQ(Mix_Playing(id), 1) << id;
+        EXPECT_NE(Mix_GetChunk(id), nullptr);
+        // Effects keep the mixer's full chunk volume until the options menu sets one.
+        EXPECT_EQ(Mix_VolumeChunk(Mix_GetChunk(id), -1), MIX_MAX_VOLUME);
+    }
+    EXPECT_EQ(Mix_Playing(-1), SND_COUNT);
+    Mix_Chunk *shot = Mix_GetChunk(SND_SHOT);
+    sound_play(SND_SHOT);
+    EXPECT_EQ(Mix_GetChunk(SND_SHOT), shot);
+    EXPECT_EQ(Mix_Playing(-1), SND_COUNT);
+    SDL_UnlockAudio();
+}
+
+TEST_F(Sound, FxVolumeSetsEveryEffect)
+{
+    init_enabled();
+    SDL_LockAudio();
+    for (int id = 0; id < SND_COUNT; id++)
+        sound_play(id);
+    struct Step {
+        int set;
+        int expected;
+    };
+    for (const Step &s : {Step{90, 90}, Step{0, 0}, Step{200, 128}, Step{-1, 128}, Step{120, 120}}) {
+        sound_set_fx_volume(s.set);
+        for (int id = 0; id < SND_COUNT; id++)
+            EXPECT_EQ(Mix_VolumeChunk(Mix_GetChunk(id), -1), s.expected) << "set " << s.set << " effect " << id;
+    }
+    SDL_UnlockAudio();
+    EXPECT_EQ(volume, 64);
+}
+
+TEST_F(Sound, MissingEffectLeavesSoundOff)
+{
+    // The last effect is missing: the six loaded before it are not played either.
+    fs::remove(sounds() / "extend.wav");
+    write_file(sounds() / "intro.mod", mod_file(0, 0));
+    sound_init();
+    EXPECT_EQ(sound_enabled, 0);
+    EXPECT_EQ(volume, 64);
+    EXPECT_EQ(Mix_Volume(0, -1), 64);
+    sound_play(SND_SHOT);
+    sound_play(SND_BONUS);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    music_play("intro");
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    music_stop();
+    volume_up();
+    volume_down();
+    EXPECT_EQ(volume, 64);
+    sound_set_fx_volume(90);
+    sound_set_fx_volume(0);
+}
+
+TEST_F(Sound, NoAudioDeviceLeavesSoundOff)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    sound_init();
+    EXPECT_EQ(sound_enabled, 0);
+    sound_play(SND_HIT);
+    music_play("intro");
+    music_stop();
+    volume_up();
+    EXPECT_EQ(volume, 64);
+    sound_set_fx_volume(60);
+}
+
+TEST_F(Sound, MusicTriesTheFormatsInOrder)
+{
+    // Unreadable files of the earlier formats are passed over.
+    write_file(sounds() / "tune.s3m", {'n', 'o', 't', ' ', 's', '3', 'm'});
+    write_file(sounds() / "tune.mod", mod_file(0, 0));
+    write_file(sounds() / "tune.xm", {'n', 'o', 't', ' ', 'x', 'm'});
+    init_enabled();
+    music_play("tune");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MOD);
+
+    // A name without any file leaves the track that plays.
+    music_play("silence");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MOD);
+
+    music_stop();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    music_stop();
+    music_play("tune");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+// rand() values a fork of this process draws now, so the sequence can be compared later.
+std::vector<int> rand_sequence_of_fork(int n)
+{
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<int> v(n);
+        for (int &x : v)
+            x = rand();
+        const ssize_t written = write(fds[1], v.data(), n * sizeof(int));
+        _exit(written == static_cast<ssize_t>(n * sizeof(int)) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::vector<int> v(n);
+    EXPECT_EQ(read(fds[0], v.data(), n * sizeof(int)), static_cast<ssize_t>(n * sizeof(int)));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return v;
+}
+
+std::atomic<int> mixed_buffers{0};
+
+void count_buffers(void *, Uint8 *, int)
+{
+    mixed_buffers++;
+}
+
+// Plays a track through the mixer for a while; true if the C library's rand() sequence was
+// left alone meanwhile.
+bool music_leaves_rand_alone(const char *name)
+{
+    const std::vector<int> expected = rand_sequence_of_fork(8);
+    mixed_buffers = 0;
+    Mix_SetPostMix(count_buffers, nullptr);
+    music_play(name);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << name;
+    SDL_Delay(400);
+    music_stop();
+    Mix_SetPostMix(nullptr, nullptr);
+    EXPECT_GT(mixed_buffers.load(), 10) << "the mixer did not run";
+    std::vector<int> drawn(8);
+    for (int &x : drawn)
+        x = rand();
+    return drawn == expected;
+}
+
+TEST_F(Sound, RandomVibratoWouldDisturbRand)
+{
+    // The check below is only worth something if it sees a track that does call random().
+    write_file(sounds() / "plain.mod", mod_file(0, 0));
+    write_file(sounds() / "wobble.mod", mod_file(4, 0x8f));
+    init_enabled();
+    EXPECT_TRUE(music_leaves_rand_alone("plain"));
+    EXPECT_FALSE(music_leaves_rand_alone("wobble"));
+}
+
+TEST(GeneratedMusic, LeavesRandAlone)
+{
+    harness_use_dummy_drivers();
+    for (const char *dir : {QORV_TEST_DATA_DIR, QORV_TEST_RUVO_DIR}) {
+        data_dir = dir;
+        sound_init();
+        ASSERT_EQ(sound_enabled, 1) << dir;
+        for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})
+            EXPECT_TRUE(music_leaves_rand_alone(track)) << dir << " " << track;
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+}  // namespace
