@@ -1,0 +1,124 @@
+// The display, the clock and flip pacing of the platform layer.
+#include "tests/support/harness.h"
+
+#include <vector>
+
+#include "core/state.h"
+#include "platform/platform.h"
+#include "qorv_config.h"
+
+namespace {
+
+using PlatformTest = DisplayTest;
+
+TEST_F(PlatformTest, DummyDisplayIsTheScreenItself320x240Rgb565)
+{
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen, SDL_GetVideoSurface());
+    EXPECT_EQ(screen->w, 320);
+    EXPECT_EQ(screen->h, 240);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
+    EXPECT_EQ(screen->format->Rmask, 0xf800u);
+    EXPECT_EQ(screen->format->Gmask, 0x07e0u);
+    EXPECT_EQ(screen->format->Bmask, 0x001fu);
+
+    SurfacePtr picture(SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 24, 0xff0000, 0x00ff00, 0x0000ff, 0));
+    SurfacePtr converted(SDL_DisplayFormat(picture.get()));
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->format->BitsPerPixel, 16);
+    EXPECT_EQ(converted->format->Gmask, 0x07e0u);
+}
+
+uint32_t fixed_clock()
+{
+    return 123456;
+}
+
+TEST_F(PlatformTest, ClockCanBeReplacedAndGivenBack)
+{
+    plat_set_clock(fixed_clock);
+    EXPECT_EQ(plat_ticks(), 123456u);
+
+    test_clock_install(500);
+    EXPECT_EQ(plat_ticks(), 500u);
+    test_clock_advance(28);
+    EXPECT_EQ(plat_ticks(), 528u);
+    test_clock_set(7);
+    EXPECT_EQ(plat_ticks(), 7u);
+    EXPECT_EQ(test_clock_now(), 7u);
+
+    plat_set_clock(nullptr);
+    const uint32_t before = SDL_GetTicks();
+    const uint32_t ticks = plat_ticks();
+    EXPECT_GE(ticks, before);
+    EXPECT_LE(ticks, SDL_GetTicks());
+}
+
+TEST_F(PlatformTest, FlipWithTestClockNeverSleeps)
+{
+    test_clock_install(0);
+    const uint32_t start = SDL_GetTicks();
+    // Sleeping to the 60 Hz slots would take over three seconds.
+    for (int i = 0; i < 200; i++) {
+        plat_flip(screen);
+    }
+    EXPECT_LT(SDL_GetTicks() - start, 1000u);
+    plat_set_clock(nullptr);
+}
+
+TEST_F(PlatformTest, FlipWaitsForTheNext60HzSlot)
+{
+    if (qorv_config::flip_pacing == 0) {
+        GTEST_SKIP() << "built without flip pacing";
+    }
+    plat_set_clock(nullptr);
+    plat_flip(screen);
+    const uint32_t start = SDL_GetTicks();
+    for (int i = 0; i < 12; i++) {
+        plat_flip(screen);
+    }
+    // Twelve slots are 200 ms; the clock's millisecond steps allow a little less.
+    EXPECT_GE(SDL_GetTicks() - start, 195u);
+}
+
+uint16_t pattern(int x, int y)
+{
+    return uint16_t(0x1000 * (y + 1) + 0x11 * (x + 1));
+}
+
+TEST(PlatformScale, EnlargesEveryPixelIntoItsSquareAndLeavesTheRest)
+{
+    struct SCALE_CASE {
+        int factor, x, y;
+    };
+    constexpr uint16_t untouched = 0xabcd;
+    for (const SCALE_CASE c : {SCALE_CASE{1, 0, 0}, SCALE_CASE{2, 3, 1}, SCALE_CASE{3, 1, 2}}) {
+        SCOPED_TRACE(c.factor);
+        SurfacePtr src(SDL_CreateRGBSurface(SDL_SWSURFACE, 5, 3, 16, 0xf800, 0x07e0, 0x001f, 0));
+        // An odd width gives the display a padded pitch.
+        SurfacePtr dst(SDL_CreateRGBSurface(SDL_SWSURFACE, 19, 12, 16, 0xf800, 0x07e0, 0x001f, 0));
+        ASSERT_NE(src->pitch, src->w * 2);
+        for (int y = 0; y < src->h; y++) {
+            for (int x = 0; x < src->w; x++) {
+                reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(src->pixels) + y * src->pitch)[x] = pattern(x, y);
+            }
+        }
+        SDL_FillRect(dst.get(), nullptr, untouched);
+
+        plat_scale_copy(src.get(), dst.get(), c.factor, c.x, c.y);
+
+        for (int y = 0; y < dst->h; y++) {
+            for (int x = 0; x < dst->w; x++) {
+                const int sx = (x - c.x) / c.factor;
+                const int sy = (y - c.y) / c.factor;
+                const bool inside = x >= c.x && y >= c.y && sx < src->w && sy < src->h;
+                const uint16_t want = inside ? pattern(sx, sy) : untouched;
+                const uint16_t got =
+                    reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(dst->pixels) + y * dst->pitch)[x];
+                ASSERT_EQ(got, want) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
