@@ -1,0 +1,164 @@
+// The built programs, run as the player starts them: a missing image, and quitting through SIGINT.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RUN {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+// Starts a program in `cwd` with the dummy drivers, its standard output in a pipe.
+RUN start(const std::string &program, const fs::path &cwd)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::string path = std::string(QORV_BUILD_DIR) + "/" + program;
+        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
+std::string read_all(int fd)
+{
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Exit status, or -1 when the program did not end by itself within the time limit (it is then killed).
+int wait_exit(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// SDL turns SIGINT into its quit event once it has installed its handler; before that the signal
+// would simply kill the program.
+bool catches_sigint(pid_t pid)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            // Ended already (a zombie until waited for).
+            if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos)
+                return false;
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                if (mask & (1ull << (SIGINT - 1)))
+                    return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+fs::path work_folder(const std::string &name, const char *data, const char *data_name)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / ("qorv_program_" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(data, dir / data_name, fs::copy_options::recursive);
+    fs::remove(dir / data_name / "highscore.txt");
+    return dir;
+}
+
+std::string file_text(const fs::path &p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(Program, MissingPreloadImageIsFatal)
+{
+    const fs::path dir = work_folder("missing", QORV_TEST_DATA_DIR, "_episode1");
+    ASSERT_TRUE(fs::remove(dir / "_episode1" / "kugel.png"));
+    RUN run = start("qorv_episode1", dir);
+    ASSERT_GT(run.pid, 0);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(wait_exit(run.pid), 1);
+    const std::string want = "FATAL: cant load image ./_episode1/kugel.png: ";
+    const size_t at = out.find(want);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t end = out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_GT(end, at + want.size()) << "SDL's error text is missing";
+    EXPECT_EQ(end + 1, out.size()) << "the fatal message is the last line";
+    fs::remove_all(dir);
+}
+
+class ProgramQuit : public ::testing::TestWithParam<std::pair<const char *, const char *>> {};
+
+TEST_P(ProgramQuit, SigintSavesTheTableAndExitsZero)
+{
+    const auto [program, data_name] = GetParam();
+    const char *data = std::string(data_name) == "_ruvo" ? QORV_TEST_RUVO_DIR : QORV_TEST_DATA_DIR;
+    const fs::path dir = work_folder(program, data, data_name);
+    RUN run = start(program, dir);
+    ASSERT_GT(run.pid, 0);
+    if (!catches_sigint(run.pid)) {
+        const int status = wait_exit(run.pid);
+        FAIL() << "ended before it could be stopped, status " << status << ":\n" << read_all(run.out);
+    }
+    // Let it run frames before the quit arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(run.pid, SIGINT);
+    const int status = wait_exit(run.pid);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(file_text(dir / data_name / "highscore.txt"),
+              "GP2X 50000\nGP2X 40000\nGP2X 30000\nGP2X 20000\nGP2X 10000\n");
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramQuit,
+                         ::testing::Values(std::make_pair("qorv_episode1", "_episode1"),
+                                           std::make_pair("qorv_ruvo", "_ruvo")),
+                         [](const auto &info) { return std::string(info.param.first); });
