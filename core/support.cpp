@@ -17,18 +17,19 @@ namespace {
 
 // Warmed at start-up so that no stage or screen reads a file in the middle of play.
 constexpr std::array<const char *, 78> preload_files = {
-    "12side.png", "quandrel.png", "badguy.png", "bgpanel.png", "bgpanel2.png", "bonus_f.png", "bonus_p.png",
-    "bonus_s.png", "bonus_h.png", "bonus_x.png", "boss01-lo.png", "boss01-lu.png", "boss01-mo.png",
-    "boss01-mu.png", "boss01-ro.png", "boss01-ru.png", "boss02_v2.png", "boss02_v2x.png", "boss03-lo.png",
-    "boss03-lu.png", "boss03-mo.png", "boss03-mu.png", "boss03-ro.png", "boss03-ru.png", "bshoot.png",
-    "coin.png", "crusher.png", "cshoot.png", "cube.png", "ex.png", "eyefo.png", "fireball.png",
-    "fireball1.png", "firebomb.png", "font01.png", "font02.png", "font04.png", "font05.png", "font07.bmp",
-    "grounder.png", "iris.png", "homing.png", "qorv.png", "killray-b.png", "killray-r.png", "kugel.png",
-    "moon.jpg", "plasma.png", "plasmaball.png", "plus1000.png", "rotating_rocket.png", "rwingx.png",
-    "ship-med.png", "speed.png", "tr_blue.png", "tr_red.png", "tr_green.png", "target.png", "weapon.png",
-    "wolke01_1.png", "wolke02_1.png", "wolke03_1.png", "wolke01_2.png", "wolke02_2.png", "wolke03_2.png",
-    "wolke01_3.png", "wolke02_3.png", "wolke03_3.png", "wolke01_4.png", "wolke02_4.png", "wolke03_4.png",
-    "back1.jpg", "back2.jpg", "back3.jpg", "back4.jpg", "ming.png", "tshoot.png", "protectball.png",
+    "12side.png",     "quandrel.png",  "badguy.png",          "bgpanel.png",   "bgpanel2.png",  "bonus_f.png",
+    "bonus_p.png",    "bonus_s.png",   "bonus_h.png",         "bonus_x.png",   "boss01-lo.png", "boss01-lu.png",
+    "boss01-mo.png",  "boss01-mu.png", "boss01-ro.png",       "boss01-ru.png", "boss02_v2.png", "boss02_v2x.png",
+    "boss03-lo.png",  "boss03-lu.png", "boss03-mo.png",       "boss03-mu.png", "boss03-ro.png", "boss03-ru.png",
+    "bshoot.png",     "coin.png",      "crusher.png",         "cshoot.png",    "cube.png",      "ex.png",
+    "eyefo.png",      "fireball.png",  "fireball1.png",       "firebomb.png",  "font01.png",    "font02.png",
+    "font04.png",     "font05.png",    "font07.bmp",          "grounder.png",  "iris.png",      "homing.png",
+    "qorv.png",       "killray-b.png", "killray-r.png",       "kugel.png",     "moon.jpg",      "plasma.png",
+    "plasmaball.png", "plus1000.png",  "rotating_rocket.png", "rwingx.png",    "ship-med.png",  "speed.png",
+    "tr_blue.png",    "tr_red.png",    "tr_green.png",        "target.png",    "weapon.png",    "wolke01_1.png",
+    "wolke02_1.png",  "wolke03_1.png", "wolke01_2.png",       "wolke02_2.png", "wolke03_2.png", "wolke01_3.png",
+    "wolke02_3.png",  "wolke03_3.png", "wolke01_4.png",       "wolke02_4.png", "wolke03_4.png", "back1.jpg",
+    "back2.jpg",      "back3.jpg",     "back4.jpg",           "ming.png",      "tshoot.png",    "protectball.png",
 };
 
 using CACHE_NAME = std::array<char, sizeof(BMP_CACHE::name)>;

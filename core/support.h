@@ -17,8 +17,7 @@ enum : int {
 void logmsg(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Logs where the next warning or fatal message comes from; needs the caller's file and line.
-#define CHECKPOINT() \
-    logmsg(LOG_DEBUG, "Checkpoint file:%s line:%d function:%s", __FILE__, __LINE__, __func__)
+#define CHECKPOINT() logmsg(LOG_DEBUG, "Checkpoint file:%s line:%d function:%s", __FILE__, __LINE__, __func__)
 
 // Never returns null.
 [[nodiscard]] void *safe_malloc(int size);

@@ -102,19 +102,19 @@ TEST_P(AxisThreshold, SetsThePairOfItsAxis)
     EXPECT_EQ(keys_held(), c.after[0] + c.after[1] + c.after[2] + c.after[3]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, AxisThreshold,
-    ::testing::Values(AXIS_CASE{0, -32768, {1, 0, 1, 1}}, AXIS_CASE{0, -16384, {1, 0, 1, 1}},
-                      AXIS_CASE{0, -16383, {0, 0, 1, 1}}, AXIS_CASE{0, 0, {0, 0, 1, 1}},
-                      AXIS_CASE{0, 16383, {0, 0, 1, 1}}, AXIS_CASE{0, 16384, {0, 1, 1, 1}},
-                      AXIS_CASE{0, 32767, {0, 1, 1, 1}}, AXIS_CASE{1, -16384, {1, 1, 1, 0}},
-                      AXIS_CASE{1, -16383, {1, 1, 0, 0}}, AXIS_CASE{1, 16383, {1, 1, 0, 0}},
-                      AXIS_CASE{1, 16384, {1, 1, 0, 1}}, AXIS_CASE{2, -32768, {1, 1, 1, 1}},
-                      AXIS_CASE{3, 32767, {1, 1, 1, 1}}),
-    [](const auto &info) {
-        const int v = info.param.value;
-        return "axis" + std::to_string(info.param.axis) + (v < 0 ? "_minus" : "_") + std::to_string(v < 0 ? -v : v);
-    });
+INSTANTIATE_TEST_SUITE_P(Values, AxisThreshold,
+                         ::testing::Values(AXIS_CASE{0, -32768, {1, 0, 1, 1}}, AXIS_CASE{0, -16384, {1, 0, 1, 1}},
+                                           AXIS_CASE{0, -16383, {0, 0, 1, 1}}, AXIS_CASE{0, 0, {0, 0, 1, 1}},
+                                           AXIS_CASE{0, 16383, {0, 0, 1, 1}}, AXIS_CASE{0, 16384, {0, 1, 1, 1}},
+                                           AXIS_CASE{0, 32767, {0, 1, 1, 1}}, AXIS_CASE{1, -16384, {1, 1, 1, 0}},
+                                           AXIS_CASE{1, -16383, {1, 1, 0, 0}}, AXIS_CASE{1, 16383, {1, 1, 0, 0}},
+                                           AXIS_CASE{1, 16384, {1, 1, 0, 1}}, AXIS_CASE{2, -32768, {1, 1, 1, 1}},
+                                           AXIS_CASE{3, 32767, {1, 1, 1, 1}}),
+                         [](const auto &info) {
+                             const int v = info.param.value;
+                             return "axis" + std::to_string(info.param.axis) + (v < 0 ? "_minus" : "_") +
+                                    std::to_string(v < 0 ? -v : v);
+                         });
 
 TEST_F(Input, StickFromLeftStraightToRight)
 {
@@ -129,9 +129,8 @@ TEST_F(Input, StickFromLeftStraightToRight)
 TEST_F(Input, ButtonTable)
 {
     const std::vector<std::pair<int, int>> table = {
-        {0, KEY_UP},       {1, KEY_UPLEFT},    {2, KEY_LEFT},     {3, KEY_DOWNLEFT}, {4, KEY_DOWN},
-        {5, KEY_DOWNRIGHT}, {6, KEY_RIGHT},    {7, KEY_UPRIGHT},  {9, KEY_ESCAPE},   {12, KEY_FIRE},
-        {13, KEY_FIRE},
+        {0, KEY_UP},    {1, KEY_UPLEFT},  {2, KEY_LEFT},   {3, KEY_DOWNLEFT}, {4, KEY_DOWN},  {5, KEY_DOWNRIGHT},
+        {6, KEY_RIGHT}, {7, KEY_UPRIGHT}, {9, KEY_ESCAPE}, {12, KEY_FIRE},    {13, KEY_FIRE},
     };
     for (auto [button, logical] : table) {
         button_event(button, true);

@@ -96,8 +96,8 @@ TEST_F(Pacing, TickCounterWrapsAround)
 
 TEST_F(Pacing, FrameRateTruncates)
 {
-    const std::vector<std::pair<uint32_t, int32_t>> table = {{1, 999}, {2, 499}, {20, 49}, {28, 35}, {142, 7},
-                                                             {1000, 1}, {2000, 0}};
+    const std::vector<std::pair<uint32_t, int32_t>> table = {{1, 999}, {2, 499},  {20, 49}, {28, 35},
+                                                             {142, 7}, {1000, 1}, {2000, 0}};
     for (auto [ms, want] : table) {
         frame(ms);
         EXPECT_EQ(fps, want) << ms << " ms";
