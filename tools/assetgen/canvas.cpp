@@ -31,7 +31,10 @@ void Canvas::blend(int x, int y, RGBA c)
     d = RGBA{ch(c.r, d.r), ch(c.g, d.g), ch(c.b, d.b), uint8_t(std::lround(oa * 255))};
 }
 
-static uint8_t clamp8(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+static uint8_t clamp8(double v)
+{
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 
 RGBA mix(RGBA a, RGBA b, double t)
 {
@@ -39,7 +42,10 @@ RGBA mix(RGBA a, RGBA b, double t)
                 clamp8(a.a + (b.a - a.a) * t)};
 }
 
-RGBA scale(RGBA c, double f) { return RGBA{clamp8(c.r * f), clamp8(c.g * f), clamp8(c.b * f), c.a}; }
+RGBA scale(RGBA c, double f)
+{
+    return RGBA{clamp8(c.r * f), clamp8(c.g * f), clamp8(c.b * f), c.a};
+}
 
 RGBA with_alpha(RGBA c, int a)
 {
@@ -55,12 +61,24 @@ RGBA hsv(double h, double s, double v)
     double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2.0) - 1)), m = v - c;
     double r = 0, g = 0, b = 0;
     switch (int(h / 60) % 6) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
+    case 0:
+        r = c, g = x;
+        break;
+    case 1:
+        r = x, g = c;
+        break;
+    case 2:
+        g = c, b = x;
+        break;
+    case 3:
+        g = x, b = c;
+        break;
+    case 4:
+        r = x, b = c;
+        break;
+    default:
+        r = c, b = x;
+        break;
     }
     return RGBA{clamp8((r + m) * 255), clamp8((g + m) * 255), clamp8((b + m) * 255), 255};
 }
@@ -73,11 +91,20 @@ uint32_t Rng::next()
     return uint32_t(s >> 32);
 }
 
-int Rng::range(int lo, int hi) { return lo + int(next() % uint32_t(hi - lo + 1)); }
+int Rng::range(int lo, int hi)
+{
+    return lo + int(next() % uint32_t(hi - lo + 1));
+}
 
-double Rng::uniform() { return next() / 4294967296.0; }
+double Rng::uniform()
+{
+    return next() / 4294967296.0;
+}
 
-double Rng::uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+double Rng::uniform(double lo, double hi)
+{
+    return lo + (hi - lo) * uniform();
+}
 
 static double lattice(int x, int y, uint32_t seed)
 {
@@ -161,7 +188,10 @@ void fill_ellipse(Canvas &c, double cx, double cy, double rx, double ry, RGBA co
         }
 }
 
-void fill_circle(Canvas &c, double cx, double cy, double r, RGBA col) { fill_ellipse(c, cx, cy, r, r, col); }
+void fill_circle(Canvas &c, double cx, double cy, double r, RGBA col)
+{
+    fill_ellipse(c, cx, cy, r, r, col);
+}
 
 void ring(Canvas &c, double cx, double cy, double r_in, double r_out, RGBA col)
 {
@@ -281,7 +311,7 @@ FtLibrary &ft()
     static FtLibrary lib;
     return lib;
 }
-} // namespace
+}  // namespace
 
 int draw_text(Canvas &c, const std::string &font_path, int pixel_height, int x, int y, const std::string &text,
               RGBA col, int threshold)
@@ -295,6 +325,24 @@ int draw_text(Canvas &c, const std::string &font_path, int pixel_height, int x, 
         for (unsigned j = 0; j < g->bitmap.rows; ++j)
             for (unsigned i = 0; i < g->bitmap.width; ++i)
                 if (g->bitmap.buffer[j * g->bitmap.pitch + i] >= threshold)
+                    c.blend(pen + g->bitmap_left + int(i), y - g->bitmap_top + int(j), col);
+        pen += int(g->advance.x >> 6);
+    }
+    return pen - x;
+}
+
+int draw_text_mono(Canvas &c, const std::string &font_path, int pixel_height, int x, int y, const std::string &text,
+                   RGBA col)
+{
+    FT_Face f = ft().face(font_path, pixel_height);
+    int pen = x;
+    for (unsigned char ch : text) {
+        if (FT_Load_Char(f, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
+            continue;
+        FT_GlyphSlot g = f->glyph;
+        for (unsigned j = 0; j < g->bitmap.rows; ++j)
+            for (unsigned i = 0; i < g->bitmap.width; ++i)
+                if (g->bitmap.buffer[j * g->bitmap.pitch + (i >> 3)] & (0x80 >> (i & 7)))
                     c.blend(pen + g->bitmap_left + int(i), y - g->bitmap_top + int(j), col);
         pen += int(g->advance.x >> 6);
     }

@@ -9,7 +9,10 @@ struct RGBA {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
-constexpr RGBA rgb(int r, int g, int b) { return RGBA{uint8_t(r), uint8_t(g), uint8_t(b), 255}; }
+constexpr RGBA rgb(int r, int g, int b)
+{
+    return RGBA{uint8_t(r), uint8_t(g), uint8_t(b), 255};
+}
 
 // Straight (not premultiplied) RGBA pixels, row by row. Alpha is coverage while drawing; the writers
 // turn it into the game's colour key (see save_keyed_png).
@@ -34,19 +37,19 @@ struct Canvas {
 };
 
 // Colour arithmetic.
-[[nodiscard]] RGBA mix(RGBA a, RGBA b, double t);     // t 0 -> a, 1 -> b, alpha mixed too
-[[nodiscard]] RGBA scale(RGBA c, double f);           // brightness times f, clamped, alpha kept
+[[nodiscard]] RGBA mix(RGBA a, RGBA b, double t);  // t 0 -> a, 1 -> b, alpha mixed too
+[[nodiscard]] RGBA scale(RGBA c, double f);        // brightness times f, clamped, alpha kept
 [[nodiscard]] RGBA with_alpha(RGBA c, int a);
-[[nodiscard]] RGBA hsv(double h_deg, double s, double v); // opaque
+[[nodiscard]] RGBA hsv(double h_deg, double s, double v);  // opaque
 
 // A deterministic generator (xorshift-style), independent of the C library's rand().
 struct Rng {
     uint64_t s;
     explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
     uint32_t next();
-    int range(int lo, int hi);            // lo..hi inclusive
-    double uniform();                     // [0, 1)
-    double uniform(double lo, double hi); // [lo, hi)
+    int range(int lo, int hi);             // lo..hi inclusive
+    double uniform();                      // [0, 1)
+    double uniform(double lo, double hi);  // [lo, hi)
 };
 
 // Value noise in [0, 1], smooth, wrapping with the given period (in lattice cells) so tiles are seamless.
@@ -77,6 +80,9 @@ void outline(Canvas &c, RGBA col);
 // Returns the advance width in pixels.
 int draw_text(Canvas &c, const std::string &font_path, int pixel_height, int x, int y, const std::string &text,
               RGBA col, int threshold = 128);
+// The same with FreeType's hinted one-bit rendering: crisp letters for small sizes.
+int draw_text_mono(Canvas &c, const std::string &font_path, int pixel_height, int x, int y, const std::string &text,
+                   RGBA col);
 // Width in pixels text would take (sum of advances).
 [[nodiscard]] int text_width(const std::string &font_path, int pixel_height, const std::string &text);
 
