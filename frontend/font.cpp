@@ -83,6 +83,11 @@ SDL_Surface *font_render(const char *text, int font)
     const SDL_PixelFormat *fmt = screen->format;
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, n * f.w, f.h, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask,
                                           fmt->Bmask, fmt->Amask);
+    // Callers draw the result without looking, so a text that cannot be made ends the game here.
+    if (s == nullptr) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "cant create text surface: %s", SDL_GetError());
+    }
     SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     for (int j = 0; j < n; j++) {
         const int i = glyph_index(f.charset, text[j]);
