@@ -155,12 +155,13 @@ bool dummy_driver()
 constexpr uint64_t slot_thirds = 50;
 uint64_t last_slot = 0;
 
-// A flip that waited for the display ends at or after the next slot and so adds no wait.
+// A flip that waited for the display ends at or after the next slot and so adds no wait. A clock
+// that went back (a test clock given back, the tick count wrapping) starts the slots afresh.
 void pace_after_flip()
 {
     const uint64_t now = uint64_t(plat_ticks()) * 3;
     const uint64_t next = last_slot + slot_thirds;
-    if (installed_clock != nullptr || now >= next) {
+    if (installed_clock != nullptr || now >= next || next - now > slot_thirds) {
         last_slot = now;
         return;
     }

@@ -71,8 +71,13 @@ TEST_F(PlatformTest, FlipWaitsForTheNext60HzSlot)
     if (qorv_config::flip_pacing == 0) {
         GTEST_SKIP() << "built without flip pacing";
     }
-    plat_set_clock(nullptr);
+    // A test clock far ahead of SDL's must not leave a long wait behind.
+    test_clock_install(100000);
     plat_flip(screen);
+    plat_set_clock(nullptr);
+    const uint32_t first = SDL_GetTicks();
+    plat_flip(screen);
+    EXPECT_LT(SDL_GetTicks() - first, 100u);
     const uint32_t start = SDL_GetTicks();
     for (int i = 0; i < 12; i++) {
         plat_flip(screen);
