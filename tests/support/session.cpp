@@ -16,13 +16,14 @@ void inject(int frame, const SDL_Event &event)
     injected.emplace(frame, event);
 }
 
+// Events injected for a frame already past go out with the next one.
 void push_frame_events(int frame)
 {
-    auto [first, last] = injected.equal_range(frame);
-    for (auto it = first; it != last; ++it) {
+    const auto last = injected.upper_bound(frame);
+    for (auto it = injected.begin(); it != last; ++it) {
         SDL_PushEvent(&it->second);
     }
-    injected.erase(first, last);
+    injected.erase(injected.begin(), last);
 }
 }  // namespace
 
