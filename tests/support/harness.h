@@ -26,7 +26,8 @@ void test_clock_advance(uint32_t ms);
 uint32_t test_clock_now();
 
 // Joystick events queued for a frame of the session runner (frame numbers count from 0,
-// the first frame run after session_start). They are pushed into SDL's queue before that frame.
+// the first frame run after session_start). They are pushed into SDL's queue before that frame
+// (events for a frame already run go out before the next one).
 void inject_button(int frame, int button, bool down);
 void inject_axis(int frame, int axis, int16_t value);
 void inject_quit(int frame);
