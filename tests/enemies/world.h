@@ -53,12 +53,12 @@ inline SDL_Surface *fixture_surface(const char *file)
 }
 
 // Puts the fixture pictures into the image cache under their data-directory names, so loadbmp finds
-// them there first whatever the generated files look like.
+// them there first whatever the generated files look like. Pictures already in the cache stay.
 inline void fixture_install()
 {
-    if (fixture_surface(fixture_images[0].file) != nullptr)
-        return;
     for (const FIXTURE_IMAGE &f : fixture_images) {
+        if (fixture_surface(f.file) != nullptr)
+            continue;
         const SDL_PixelFormat *fmt = screen->format;
         SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask,
                                               fmt->Gmask, fmt->Bmask, fmt->Amask);
