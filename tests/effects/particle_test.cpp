@@ -1,6 +1,7 @@
 // Explosions: placement, hidden start, picture timing under different frame factors, delays.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/effects/effects_world.h"
@@ -61,6 +62,11 @@ struct TimingCase {
     int first_visible;  // the pass that shows frame 0
     int lifetime;       // the pass that removes it
 };
+
+void PrintTo(const TimingCase &c, std::ostream *os)
+{
+    *os << "type " << c.type << " factor " << c.factor << " delay " << c.delay;
+}
 
 class ExplosionTiming : public EffectsWorld, public ::testing::WithParamInterface<TimingCase> {};
 

@@ -2,6 +2,7 @@
 // during the pass, and drawing onto the dummy screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/sprite/sprite_world.h"
@@ -138,6 +139,11 @@ struct AnimCase {
     int start;
     std::vector<int> expected;  // the frame after each pass
 };
+
+void PrintTo(const AnimCase &c, std::ostream *os)
+{
+    *os << "speed " << c.anim_speed << " factor " << c.factor << " frames " << c.frames << " from " << c.start;
+}
 
 class Animation : public SpriteWorld, public ::testing::WithParamInterface<AnimCase> {};
 
