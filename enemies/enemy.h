@@ -1,5 +1,4 @@
-// Enemy framework: the keyword table, the enemy record header, the standard step, aimed enemy shots,
-// formation controllers and the level text banner.
+// Enemy framework: keyword table, enemy record header, standard step, aimed shots, formations, level text banners.
 #pragma once
 
 #include <array>

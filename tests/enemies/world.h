@@ -1,5 +1,4 @@
-// A small test world for enemies and pickups: solid fixture pictures of known sizes in the image cache,
-// the fonts on top of them, a ship of our own as `player`, and an empty sprite and controller list.
+// Test world for enemies and pickups: solid fixture pictures in the image cache, fonts, a ship, empty lists.
 #pragma once
 
 #include <gtest/gtest.h>
