@@ -1,0 +1,221 @@
+// A test world for the ship, its weapons, the status line and the stage: fixture pictures of known
+// sizes in the image cache (glyphs of distinct colours, tiles with marked edges), the fonts, an empty
+// sprite and controller list and a real ship from player_add.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/data_dir.h"
+#include "core/input.h"
+#include "core/pacing.h"
+#include "core/state.h"
+#include "core/support.h"
+#include "enemies/enemy.h"
+#include "frontend/font.h"
+#include "player/player.h"
+#include "sprite/controller.h"
+#include "sprite/sprite.h"
+#include "tests/support/harness.h"
+
+enum class Look {
+    SOLID,   // every pixel one colour: the whole box collides
+    GLYPHS,  // each frame its own colour, so texts of different letters differ
+    TILE,    // top row red, left column green, the rest grey
+};
+
+struct PLAY_IMAGE {
+    const char *file;
+    int frames;
+    int w;  // frame width
+    int h;
+    Look look;
+};
+
+inline constexpr PLAY_IMAGE play_images[] = {
+    {"ship-med.png", 11, 24, 28, Look::SOLID},  {"plasma.png", 1, 4, 10, Look::SOLID},
+    {"fireball1.png", 11, 8, 12, Look::SOLID},  {"killray-b.png", 12, 10, 40, Look::SOLID},
+    {"killray-r.png", 12, 10, 40, Look::SOLID}, {"fireball.png", 1, 8, 8, Look::SOLID},
+    {"cshoot.png", 18, 12, 12, Look::SOLID},    {"kugel.png", 1, 6, 6, Look::SOLID},
+    {"crusher.png", 15, 24, 24, Look::SOLID},   {"ex.png", 29, 48, 48, Look::SOLID},
+    {"tr_blue.png", 6, 24, 24, Look::SOLID},    {"tr_red.png", 6, 24, 24, Look::SOLID},
+    {"tr_green.png", 6, 24, 24, Look::SOLID},   {"back1.jpg", 1, 320, 240, Look::TILE},
+    {"back2.jpg", 1, 100, 100, Look::TILE},     {"wolke03_1.png", 1, 48, 32, Look::SOLID},
+    {"wolke02_1.png", 1, 96, 64, Look::SOLID},  {"wolke01_1.png", 1, 160, 96, Look::SOLID},
+    {"wolke03_2.png", 1, 64, 32, Look::SOLID},  {"wolke02_2.png", 1, 96, 64, Look::SOLID},
+    {"wolke01_2.png", 1, 160, 96, Look::SOLID}, {"bonus_p.png", 16, 16, 16, Look::SOLID},
+    {"weapon.png", 1, 48, 12, Look::SOLID},     {"font01.png", 55, 17, 15, Look::GLYPHS},
+    {"font02.png", 45, 16, 16, Look::GLYPHS},   {"font04.png", 103, 18, 33, Look::GLYPHS},
+    {"font05.png", 55, 17, 15, Look::GLYPHS},   {"font06.png", 51, 16, 14, Look::GLYPHS},
+    {"font07.bmp", 63, 8, 8, Look::GLYPHS},
+};
+
+inline constexpr int ENEMY_W = 24;
+
+inline SDL_Surface *play_surface(const char *file)
+{
+    char path[sizeof(BMP_CACHE::name)];
+    std::snprintf(path, sizeof path, "%s/%s", data_dir, file);
+    for (BMP_CACHE *e = bmp_cache; e != nullptr; e = e->next) {
+        if (std::strcmp(e->name, path) == 0) {
+            return e->surface;
+        }
+    }
+    return nullptr;
+}
+
+inline void play_paint(SDL_Surface *s, const PLAY_IMAGE &f)
+{
+    switch (f.look) {
+    case Look::SOLID:
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 180, 160));
+        break;
+    case Look::GLYPHS:
+        for (int i = 0; i < f.frames; i++) {
+            SDL_Rect r = {static_cast<Sint16>(i * f.w), 0, static_cast<Uint16>(f.w), static_cast<Uint16>(f.h)};
+            SDL_FillRect(s, &r, SDL_MapRGB(s->format, 40 + (i * 37) % 200, 40 + (i * 53) % 200, 40 + i));
+        }
+        break;
+    case Look::TILE: {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 128, 128, 128));
+        SDL_Rect top = {0, 0, static_cast<Uint16>(f.w), 1};
+        SDL_FillRect(s, &top, SDL_MapRGB(s->format, 255, 0, 0));
+        SDL_Rect left = {0, 1, 1, static_cast<Uint16>(f.h - 1)};
+        SDL_FillRect(s, &left, SDL_MapRGB(s->format, 0, 255, 0));
+        break;
+    }
+    }
+}
+
+// Puts the pictures into the image cache under their data-directory names, so loadbmp finds them first.
+// Other fixtures may have put pictures of the same names there before; ours go in front of them.
+inline void play_install()
+{
+    static std::string installed_for;
+    if (installed_for == data_dir) {
+        return;
+    }
+    installed_for = data_dir;
+    for (const PLAY_IMAGE &f : play_images) {
+        const SDL_PixelFormat *fmt = screen->format;
+        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask,
+                                              fmt->Gmask, fmt->Bmask, fmt->Amask);
+        play_paint(s, f);
+        auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
+        std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
+        e->refcount = 1;
+        e->surface = s;
+        e->next = bmp_cache;
+        bmp_cache = e;
+    }
+    font_init();
+}
+
+// The colour of a screen pixel as the fixture painted it.
+inline uint32_t screen_pixel(int x, int y)
+{
+    return get_pixel(screen, x, y);
+}
+
+inline uint32_t rgb(int r, int g, int b)
+{
+    return SDL_MapRGB(screen->format, r, g, b);
+}
+
+// The sprites of a type group (mask) in creation order.
+inline std::vector<SPRITE *> created(int mask)
+{
+    std::vector<SPRITE *> found;
+    for (SPRITE *s = sprites; s != nullptr; s = s->next) {
+        if (s->type != SP_DELETE && (s->type & mask) != 0) {
+            found.push_back(s);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](SPRITE *a, SPRITE *b) { return a->id < b->id; });
+    return found;
+}
+
+inline std::vector<SPRITE *> created_type(int32_t type)
+{
+    std::vector<SPRITE *> found;
+    for (SPRITE *s : created(0xff00)) {
+        if (s->type == type) {
+            found.push_back(s);
+        }
+    }
+    return found;
+}
+
+// A solid enemy of the crusher picture with its ENEMY header.
+inline SPRITE *enemy_block(float x, float y, int32_t score, int32_t health, int32_t type = SP_EN_CRUSHER)
+{
+    SPRITE *s = sprite_add_file("crusher.png", 15, 4);
+    s->type = type;
+    s->flags = SF_COLLIDE | SF_VISIBLE;
+    s->x = x;
+    s->y = y;
+    auto *e = static_cast<ENEMY *>(safe_malloc(sizeof(ENEMY)));
+    e->score = score;
+    e->health = health;
+    s->data = e;
+    return s;
+}
+
+// A kugel shot standing still.
+inline SPRITE *enemy_shot_block(float x, float y)
+{
+    SPRITE *s = sprite_add_file("kugel.png", 1, 4);
+    s->type = SP_EN_SHOT_KUGEL;
+    s->flags = SF_COLLIDE | SF_VISIBLE;
+    s->x = x;
+    s->y = y;
+    return s;
+}
+
+// The display, the fixture pictures, an empty world at frame_factor 1 and difficulty 0, no keys held,
+// and a ship from player_add.
+class PlayTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        play_install();
+        sprite_remove_all(0xff00);
+        controller_remove_all();
+        keymap_init();
+        keys_clear();
+        frame_factor = 1.0f;
+        difficulty = 0;
+        player_add();
+        p = player_data();
+    }
+    void TearDown() override
+    {
+        sprite_remove_all(0xff00);
+        controller_remove_all();
+        player = nullptr;
+    }
+
+    static void hold(int key, bool held = true) { keys[keymap[key]] = held ? 1 : 0; }
+    static void pass(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            sprite_work(0xff00);
+        }
+    }
+    // The ship in play, where nothing else is.
+    void place_ship(float x, float y, int32_t status = PL_NORMAL)
+    {
+        player->x = x;
+        player->y = y;
+        p->status = status;
+        p->invul_time = 0.0f;
+        player->alpha = 255;
+    }
+
+    PLAYER *p = nullptr;
+};
