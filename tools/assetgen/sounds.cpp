@@ -80,7 +80,7 @@ void add_note(Buffer &buf, double start, double dur, double freq, double duty, d
 
 Buffer shot(Episode ep)
 {
-    Buffer b = make(0.09);
+    Buffer b = make(0.075);
     Noise noise(11);
     StateVariable svf;
     double ph = 0.0;
