@@ -1,4 +1,5 @@
-// qorv_contact_sheet DATA_DIR OUT_PNG [ZOOM [PREFIX]]: lays out every picture of a data directory, frame by frame, with its name.
+// qorv_contact_sheet DATA_DIR OUT_PNG [ZOOM [NAMES]]: lays out every picture of a data directory, frame by frame, with
+// its name.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,10 @@ constexpr int gap = 4;
 constexpr int label_height = 12;
 
 // Transparent (key) pixels show as a dark checker so shapes and their outlines read.
-RGBA backdrop(int x, int y) { return ((x / 4 + y / 4) & 1) ? rgb(40, 30, 48) : rgb(28, 22, 34); }
+RGBA backdrop(int x, int y)
+{
+    return ((x / 4 + y / 4) & 1) ? rgb(40, 30, 48) : rgb(28, 22, 34);
+}
 
 struct Picture {
     std::string name;
@@ -28,17 +32,28 @@ struct Picture {
     bool keyed;
     std::vector<unsigned char> rgb;
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: qorv_contact_sheet DATA_DIR OUT_PNG [ZOOM [PREFIX]]\n");
+        std::fprintf(stderr, "usage: qorv_contact_sheet DATA_DIR OUT_PNG [ZOOM [NAMES]]\n");
         return 2;
     }
     if (argc > 3)
         zoom = std::clamp(std::atoi(argv[3]), 1, 8);
-    std::string prefix = argc > 4 ? argv[4] : "";
+    // NAMES: comma-separated parts of file names to show; all pictures when absent.
+    std::vector<std::string> filter;
+    if (argc > 4)
+        for (std::string rest = argv[4]; !rest.empty();) {
+            size_t comma = rest.find(',');
+            filter.push_back(rest.substr(0, comma));
+            rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        }
+    auto wanted = [&](const std::string &n) {
+        return filter.empty() ||
+               std::any_of(filter.begin(), filter.end(), [&](auto &f) { return n.find(f) != std::string::npos; });
+    };
     std::map<std::string, PictureInfo> known;
     for (const PictureInfo &p : picture_list)
         known.emplace(std::string(p.name), p);
@@ -47,7 +62,7 @@ int main(int argc, char **argv)
     for (const auto &e : std::filesystem::directory_iterator(argv[1])) {
         std::string n = e.path().filename().string();
         auto ext = e.path().extension().string();
-        if ((ext == ".png" || ext == ".jpg" || ext == ".bmp") && n.rfind(prefix, 0) == 0)
+        if ((ext == ".png" || ext == ".jpg" || ext == ".bmp") && wanted(n))
             names.push_back(n);
     }
     std::sort(names.begin(), names.end());
@@ -80,9 +95,9 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < pics.size(); ++i) {
         const Picture &p = pics[i];
         int fw = p.w / std::max(1, p.frames), z = (p.w > sheet_width / 2) ? 1 : zoom;
-        labels.push_back({p.name + "  " + std::to_string(p.w) + "x" + std::to_string(p.h) + " /" +
-                              std::to_string(p.frames),
-                          {gap, y + label_height - 2}});
+        labels.push_back(
+            {p.name + "  " + std::to_string(p.w) + "x" + std::to_string(p.h) + " /" + std::to_string(p.frames),
+             {gap, y + label_height - 2}});
         y += label_height;
         int x = gap;
         for (int f = 0; f < p.frames; ++f) {

@@ -1,0 +1,253 @@
+// Picture generator: the three bosses, intact and damaged.
+#include <algorithm>
+#include <cmath>
+
+#include "img_common.h"
+
+namespace {
+bool ruvo(const Theme &t)
+{
+    return t.ep == Episode::ruvo;
+}
+
+// Battle damage over a built model: cracks, scorched patches, dead lamps and small fires. A model squeezed
+// sideways by banking passes its centre column and squeeze so the damage stays on the same spots.
+void damage(Model &m, const Theme &t, uint32_t seed, int fires, double cx = 0, double squeeze = 1)
+{
+    Rng rng(seed);
+    Xf id{0, 0, 270};  // local space = frame space, v pointing up
+    auto local = [&](double x, double y) { return std::pair<double, double>{cx + (x - cx) * squeeze, -y}; };
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x) {
+            size_t i = size_t(y) * m.w + x;
+            if (m.mat[i] == M_NONE)
+                continue;
+            double n = fractal_noise((cx + (x - cx) / squeeze) / 9.0, y / 9.0, seed, 0, 0, 3);
+            if (n > 0.62)
+                m.mat[i] = M_DARK, m.z[i] -= 0.6f;
+            if (m.emit[i].a && n > 0.45)
+                m.emit[i] = t.light_off;
+        }
+    for (int c = 0; c < m.w / 10; ++c) {
+        double x = rng.uniform(4, m.w - 4), y = rng.uniform(4, m.h - 4);
+        for (int s = 0; s < 4; ++s) {
+            double a = rng.uniform(0, 2 * M_PI), l = rng.uniform(2, 6);
+            auto [u0, v0] = local(x, y);
+            auto [u1, v1] = local(x + std::cos(a) * l, y + std::sin(a) * l);
+            m_groove(m, id, u0, v0, u1, v1, 1.6);
+            x += std::cos(a) * l, y += std::sin(a) * l;
+        }
+    }
+    for (int f = 0; f < fires; ++f) {
+        for (int tries = 0; tries < 20; ++tries) {
+            int x = rng.range(3, m.w - 4), y = rng.range(3, m.h - 4);
+            auto [u, v] = local(x + 0.5, y + 0.5);
+            if (m.mat[size_t(y) * m.w + int(u)] == M_NONE)
+                continue;
+            double r = rng.uniform(1.4, 2.6);
+            m_glow(m, id, u, v, r, r * 1.3, t.enemy_core, t.enemy_mid);
+            break;
+        }
+    }
+}
+
+// Boss 1 (and 3): one 144 x 80 machine in frame space, later cut into six 48 x 40 parts.
+void boss1_machine(Model &m, const Theme &t)
+{
+    Xf id{0, 0, 270};
+    auto P = [](std::initializer_list<std::pair<double, double>> pts) {
+        Pts r;
+        for (auto &p : pts)
+            r.emplace_back(p.first, -p.second);
+        return r;
+    };
+    // Wings (top corners) and the hull.
+    m_poly(m, id, P({{2, 30}, {30, 6}, {56, 6}, {56, 44}, {10, 44}, {2, 38}}), 3.0, 3.5, M_BOSS);
+    m_poly(m, id, P({{142, 30}, {114, 6}, {88, 6}, {88, 44}, {134, 44}, {142, 38}}), 3.0, 3.5, M_BOSS);
+    m_poly(m, id, P({{40, 2}, {104, 2}, {116, 20}, {116, 60}, {104, 78}, {40, 78}, {28, 60}, {28, 20}}), 4.0, 4.0,
+           M_BOSS2);
+    // Lower gun pods.
+    m_poly(m, id, P({{6, 44}, {44, 44}, {46, 66}, {36, 78}, {14, 78}, {4, 66}}), 4.0, 3.5, M_BOSS);
+    m_poly(m, id, P({{138, 44}, {100, 44}, {98, 66}, {108, 78}, {130, 78}, {140, 66}}), 4.0, 3.5, M_BOSS);
+    for (double gx : {25.0, 119.0}) {
+        m_dome(m, id, gx, -60, 9, 9, 4.0, M_BOSS2, 4.0);
+        m_tube(m, id, gx - 3, -66, gx - 3, -78.5, 1.8, 2.0, M_DARK, 6.0);
+        m_tube(m, id, gx + 3, -66, gx + 3, -78.5, 1.8, 2.0, M_DARK, 6.0);
+        m_glow(m, id, gx, -58, 2.4, 2.4, t.enemy_core, t.mat[M_ACCENT].c[1]);
+    }
+    // Panel lines on the wings and lamps along them.
+    for (int i = 0; i < 4; ++i) {
+        m_groove(m, id, 8 + i * 12, -36, 22 + i * 12, -10, 0.9);
+        m_groove(m, id, 136 - i * 12, -36, 122 - i * 12, -10, 0.9);
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_glow(m, id, 14 + i * 8, -40, 1.3, 1.3, t.light_on, t.mat[M_ACCENT].c[1]);
+        m_glow(m, id, 130 - i * 8, -40, 1.3, 1.3, t.light_on, t.mat[M_ACCENT].c[1]);
+    }
+    // The core: an armoured dome around a reactor eye, top middle.
+    m_dome(m, id, 72, -24, 20, 18, 6.0, M_BOSS, 4.0);
+    m_dome(m, id, 72, -24, 10, 9, 2.0, M_DARK, 9.0);
+    m_glow(m, id, 72, -24, 7, 6.5, t.enemy_core, t.enemy_mid);
+    for (int i = 0; i < 8; ++i) {
+        double a = i * M_PI / 4;
+        m_groove(m, id, 72 + 11 * std::cos(a), -24 + 10 * std::sin(a), 72 + 19 * std::cos(a), -24 + 17 * std::sin(a),
+                 1.2);
+    }
+    // The fan emitter, lower middle: a row of nozzles.
+    m_poly(m, id, P({{52, 48}, {92, 48}, {96, 70}, {88, 79}, {56, 79}, {48, 70}}), 3.0, 2.5, M_BOSS, 4.0);
+    for (int i = 0; i < 5; ++i) {
+        double nx = 58 + i * 7;
+        m_tube(m, id, nx, -62, nx, -77, 2.2, 2.0, M_DARK, 7.0);
+        m_glow(m, id, nx, -76, 1.3, 1.3, t.enemy_mid, t.enemy_edge);
+    }
+    if (ruvo(t)) {
+        m_bumps(m, M_BOSS, 2.0, 3.5, 51);
+        m_bumps(m, M_BOSS2, 1.6, 2.5, 52);
+    }
+}
+
+// Boss 3: a rotating-ring station (episode 1) or a hive mother (ruvo) on the same six-part layout.
+void boss3_machine(Model &m, const Theme &t)
+{
+    Xf id{0, 0, 270};
+    auto P = [](std::initializer_list<std::pair<double, double>> pts) {
+        Pts r;
+        for (auto &p : pts)
+            r.emplace_back(p.first, -p.second);
+        return r;
+    };
+    m_dome(m, id, 72, -40, 70, 38, 5.0, M_BOSS2);
+    m_dome(m, id, 72, -40, 54, 28, 2.0, M_DARK, 4.0);
+    m_dome(m, id, 72, -40, 46, 24, 4.0, M_BOSS, 4.5);
+    if (ruvo(t)) {
+        m_bumps(m, M_BOSS2, 2.4, 3.0, 61);
+        m_bumps(m, M_BOSS, 2.0, 4.0, 62);
+    }
+    for (int i = 0; i < 16; ++i) {
+        double a = i * M_PI / 8;
+        m_groove(m, id, 72 + 56 * std::cos(a), -40 + 29 * std::sin(a), 72 + 69 * std::cos(a), -40 + 37 * std::sin(a),
+                 1.2);
+    }
+    for (int i = 0; i < 10; ++i) {
+        double a = i * M_PI / 5 + 0.3;
+        m_glow(m, id, 72 + 62 * std::cos(a), -40 + 33 * std::sin(a), 1.5, 1.5, t.light_on, t.mat[M_ACCENT].c[1]);
+    }
+    // Side arms holding the guns at the lower corners.
+    for (double gx : {22.0, 122.0}) {
+        m_poly(m, id, P({{gx - 14, 50}, {gx + 14, 50}, {gx + 12, 78}, {gx - 12, 78}}), 4, 3, M_BOSS, 3.0);
+        m_dome(m, id, gx, -62, 8, 8, 3.0, M_BOSS2, 7.0);
+        m_tube(m, id, gx, -66, gx, -79, 2.2, 2.0, M_DARK, 9.0);
+        m_glow(m, id, gx, -61, 2.2, 2.2, t.enemy_core, t.mat[M_ACCENT].c[1]);
+    }
+    // Core: a faceted crystal (episode 1) or an eye (ruvo).
+    if (ruvo(t)) {
+        m_dome(m, id, 72, -26, 14, 11, 4, M_FLESH, 8.5);
+        m_glow(m, id, 72, -26, 8, 6, t.enemy_core, t.mat[M_ACCENT].c[1]);
+        m_glow(m, id, 72, -26, 2, 5, rgb(30, 16, 24), rgb(40, 20, 30));
+    } else {
+        m_poly(m, id, P({{72, 8}, {86, 20}, {86, 32}, {72, 42}, {58, 32}, {58, 20}}), 5, 7, M_GLASS, 8.5);
+        m_glow(m, id, 72, -25, 4, 4, t.enemy_core, t.mat[M_GLASS].c[2]);
+    }
+    // Lower middle: the fan battery.
+    m_dome(m, id, 72, -64, 20, 14, 4, M_BOSS, 8.0);
+    for (int i = 0; i < 4; ++i) {
+        double nx = 61 + i * 7.3;
+        m_tube(m, id, nx, -66, nx, -78.5, 2.0, 2.0, M_DARK, 10.0);
+        m_glow(m, id, nx, -77, 1.2, 1.2, t.enemy_mid, t.enemy_edge);
+    }
+}
+
+void write_six_parts(const GenContext &ctx, const Theme &t, const char *prefix, void (*machine)(Model &, const Theme &),
+                     uint32_t seed)
+{
+    Canvas whole[2] = {Canvas(144, 80), Canvas(144, 80)};
+    for (int d = 0; d < 2; ++d) {
+        Model m(144, 80);
+        machine(m, t);
+        if (d)
+            damage(m, t, seed, 9);
+        m_render(m, t, whole[d], 0, 0, true);
+    }
+    static constexpr const char *names[6] = {"lo", "mo", "ro", "lu", "mu", "ru"};
+    for (int p = 0; p < 6; ++p) {
+        int px = (p % 3) * 48, py = (p / 3) * 40;
+        Canvas part(96, 40);
+        for (int d = 0; d < 2; ++d)
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 48; ++x)
+                    part.set(d * 48 + x, y, whole[d].get(px + x, py + y));
+        save_keyed_png(part, out_path(ctx, (std::string(prefix) + names[p] + ".png").c_str()));
+    }
+}
+
+// Boss 2: a heavy carrier seen from above, nose toward the player; frame 4 level, lower frames bank left.
+void boss2_body(Model &m, const Theme &t, double roll)
+{
+    Xf xf{88, 78, 270, 1, roll};
+    auto P = [](std::initializer_list<std::pair<double, double>> pts) {
+        Pts r;
+        for (auto &p : pts)
+            r.emplace_back(p.first, -p.second);  // written in frame offsets from the centre, y down
+        return r;
+    };
+    // Wings sweep back (up) from the nose at the bottom.
+    Pts wing = P({{12, -40}, {84, -64}, {86, -40}, {62, 20}, {54, 62}, {12, 52}});
+    m_poly(m, xf, wing, 4, 5, M_BOSS);
+    m_poly(m, xf, mirror_u(wing), 4, 5, M_BOSS);
+    for (int i = 0; i < 5; ++i) {
+        m_groove(m, xf, 20 + i * 12, 50 - i * 4, 30 + i * 11, -4 - i * 8, 1.0);
+        m_groove(m, xf, -20 - i * 12, 50 - i * 4, -30 - i * 11, -4 - i * 8, 1.0);
+    }
+    // Arm sockets: where the chains leave, (+38, +135) and (+139, +138) of the frame.
+    for (auto [sx, sy] : {std::pair{44.0, 139.0}, std::pair{145.0, 142.0}}) {
+        double u = sx - 88, v = -(sy - 78);
+        m_dome(m, xf, u, v, 10, 9, 4, M_BOSS2, 3.0);
+        m_dome(m, xf, u, v, 5, 4.5, 1.5, M_DARK, 6.0);
+        m_glow(m, xf, u, v, 2.6, 2.6, t.enemy_core, t.enemy_mid);
+    }
+    // Hull spine and bridge.
+    m_poly(m, xf, P({{-22, -76}, {22, -76}, {30, -40}, {26, 50}, {12, 80}, {-12, 80}, {-26, 50}, {-30, -40}}), 6, 7,
+           M_BOSS2, 2.0);
+    m_dome(m, xf, 0, 40, 12, 16, 5, M_BOSS, 7.0);
+    m_glow(m, xf, 0, 30, 5, 8, t.enemy_core, t.enemy_mid);
+    for (int i = 0; i < 6; ++i)
+        m_groove(m, xf, -18, -60 + i * 14, 18, -60 + i * 14, 1.1);
+    // Engines at the back (top of the frame).
+    for (double ex : {-40.0, -14.0, 14.0, 40.0}) {
+        m_tube(m, xf, ex, 64, ex, 74, 6, 4, M_DARK, 3.0);
+        m_glow(m, xf, ex, 74.5, 4.5, 2.6, t.engine_core, t.engine_edge);
+    }
+    for (int i = 0; i < 6; ++i) {
+        m_glow(m, xf, 66 - i * 8, -50 + i * 13, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
+        m_glow(m, xf, -66 + i * 8, -50 + i * 13, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
+    }
+    if (ruvo(t)) {
+        m_bumps(m, M_BOSS, 2.2, 4.0, 71);
+        m_bumps(m, M_BOSS2, 1.8, 3.0, 72);
+    }
+}
+
+void write_boss2(const GenContext &ctx, const Theme &t)
+{
+    constexpr int fw = 176, fh = 160, frames = 9;
+    for (int d = 0; d < 2; ++d) {
+        Canvas strip(fw * frames, fh);
+        for (int k = 0; k < frames; ++k) {
+            Model m(fw, fh);
+            double roll = (k - 4) * 7.0;
+            boss2_body(m, t, roll);
+            if (d)
+                damage(m, t, 81, 14, 88, std::cos(roll * M_PI / 180));
+            m_render(m, t, strip, k * fw, 0, true);
+        }
+        save_keyed_png(strip, out_path(ctx, d ? "boss02_v2x.png" : "boss02_v2.png"));
+    }
+}
+}  // namespace
+
+void gen_boss_images(const GenContext &ctx, const Theme &t)
+{
+    write_six_parts(ctx, t, "boss01-", boss1_machine, 91);
+    write_six_parts(ctx, t, "boss03-", boss3_machine, 93);
+    write_boss2(ctx, t);
+}

@@ -1,0 +1,240 @@
+// Picture generator: the player's ship, its shots, the homing weapons and the shield.
+#include <cmath>
+
+#include "img_common.h"
+
+namespace {
+
+void ship_episode1(Model &m, const Xf &xf, const Theme &t)
+{
+    Pts wing = {{1.5, 5}, {10.5, -5}, {10.5, -8.5}, {7, -8.5}, {1.5, -6}};
+    m_poly(m, xf, wing, 2.0, 2.0, M_HULL);
+    m_poly(m, xf, mirror_u(wing), 2.0, 2.0, M_HULL);
+    m_paint_line(m, xf, 9.2, -4.5, 9.2, -8.2, 1.6, M_HULL2);
+    m_paint_line(m, xf, -9.2, -4.5, -9.2, -8.2, 1.6, M_HULL2);
+    Pts canard = {{1.5, 8}, {5, 5}, {5, 3.5}, {1.5, 4.5}};
+    m_poly(m, xf, canard, 1.6, 1.2, M_HULL2);
+    m_poly(m, xf, mirror_u(canard), 1.6, 1.2, M_HULL2);
+    m_tube(m, xf, 0, -10, 0, 7, 3.0, 3.5, M_HULL, 1.0);
+    m_dome(m, xf, 0, 8, 2.4, 5.0, 3.2, M_HULL, 1.0);
+    m_tube(m, xf, 3.0, -7, 3.0, -11, 1.3, 1.5, M_DARK, 1.5);
+    m_tube(m, xf, -3.0, -7, -3.0, -11, 1.3, 1.5, M_DARK, 1.5);
+    m_dome(m, xf, 0, 4, 1.5, 3.0, 1.6, M_GLASS, 3.8);
+    m_groove(m, xf, 0, -9, 0, -2, 0.7);
+    m_glow(m, xf, 3.0, -12, 1.2, 1.5, t.engine_core, t.engine_edge);
+    m_glow(m, xf, -3.0, -12, 1.2, 1.5, t.engine_core, t.engine_edge);
+}
+
+void ship_ruvo(Model &m, const Xf &xf, const Theme &t)
+{
+    // A bone-white carapace with forward-swept claws.
+    Pts claw = {{2, 3}, {8, -2}, {11, 3}, {10.5, 8}, {9, 3.5}, {6, -3}, {2, -6}};
+    m_poly(m, xf, claw, 2.4, 2.5, M_HULL);
+    m_poly(m, xf, mirror_u(claw), 2.4, 2.5, M_HULL);
+    Pts fin = {{1, -4}, {6, -9}, {7.5, -12}, {4, -11}, {1, -8}};
+    m_poly(m, xf, fin, 1.8, 1.6, M_HULL2);
+    m_poly(m, xf, mirror_u(fin), 1.8, 1.6, M_HULL2);
+    m_dome(m, xf, 0, -1, 3.8, 10.5, 4.2, M_HULL, 0.8);
+    m_dome(m, xf, 0, 9, 2.2, 3.5, 3.0, M_HULL, 0.8);
+    m_bumps(m, M_HULL, 0.9, 2.2, 7);
+    for (int k = 0; k < 3; ++k)
+        m_groove(m, xf, -2.5, -3.0 - 3 * k, 2.5, -3.0 - 3 * k, 0.8);
+    m_dome(m, xf, 0, 4.5, 1.4, 2.2, 1.5, M_GLASS, 4.2);
+    m_glow(m, xf, 0, -11.5, 1.6, 1.6, t.engine_core, t.engine_edge);
+}
+
+// Player shots glow from a white core through the episode's cool colour to a deeper rim.
+RGBA shot_colour(const Theme &t, double d)
+{
+    return d < 0.45 ? mix(t.shot_core, t.shot_mid, d / 0.45) : mix(t.shot_mid, t.shot_edge, (d - 0.45) / 0.55);
+}
+
+void glow_ellipse(Canvas &c, double cx, double cy, double rx, double ry, RGBA core, RGBA mid, RGBA edge)
+{
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            double a = (x + 0.5 - cx) / rx, b = (y + 0.5 - cy) / ry, d = std::sqrt(a * a + b * b);
+            if (d > 1.0)
+                continue;
+            RGBA col = d < 0.45 ? mix(core, mid, d / 0.45) : mix(mid, edge, (d - 0.45) / 0.55);
+            c.set(x, y, col);
+        }
+}
+
+void write_ship(const GenContext &ctx, const Theme &t)
+{
+    constexpr int fw = 24, fh = 28, frames = 11;
+    Canvas strip(fw * frames, fh);
+    for (int k = 0; k < frames; ++k) {
+        Model m(fw, fh);
+        Xf xf{12.0, 14.0, 270, 1.0, (k - 5) * 10.0};
+        if (t.ep == Episode::ruvo)
+            ship_ruvo(m, xf, t);
+        else
+            ship_episode1(m, xf, t);
+        Canvas cell(fw, fh);
+        m_render(m, t, cell, 0, 0, true);
+        blit(strip, cell, k * fw, 0);
+    }
+    save_keyed_png(strip, out_path(ctx, "ship-med.png"));
+}
+
+void write_plasma(const GenContext &ctx, const Theme &t)
+{
+    Canvas c(4, 10);
+    glow_ellipse(c, 2, 5, 2.1, 5.1, t.shot_core, t.shot_mid, t.shot_edge);
+    save_keyed_png(c, out_path(ctx, "plasma.png"));
+}
+
+// The fireray: a flickering bolt with a bright head and a licking tail; the flicker is periodic over the strip.
+void write_fireray(const GenContext &ctx, const Theme &t)
+{
+    constexpr int fw = 8, fh = 12, frames = 11;
+    Canvas strip(fw * frames, fh);
+    for (int k = 0; k < frames; ++k) {
+        double ph = 2 * M_PI * k / frames;
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x) {
+                double v = (y + 0.5) / fh;  // 0 head, 1 tail
+                double wob = std::sin(ph + v * 7.0) * 0.9 * v;
+                double half = (1 - v * 0.65) * 3.6 + 0.4 * std::sin(ph * 2 + v * 11);
+                double dx = x + 0.5 - 4 - wob;
+                double d = std::fabs(dx) / half;
+                if (d > 1.0 || v > 0.96)
+                    continue;
+                double dd = std::max(d, v * 0.9);
+                strip.set(k * fw + x, y, shot_colour(t, std::min(1.0, dd)));
+            }
+    }
+    save_keyed_png(strip, out_path(ctx, "fireball1.png"));
+}
+
+// The killray: a beam that grows from a short stub to the full cell length; blue and red variants.
+void write_killray(const GenContext &ctx, const Theme &t, bool red)
+{
+    constexpr int fw = 10, fh = 40, frames = 12;
+    RGBA core = rgb(255, 255, 255);
+    RGBA mid = red ? (t.ep == Episode::ruvo ? rgb(255, 150, 230) : rgb(255, 130, 200)) : t.shot_mid;
+    RGBA edge = red ? rgb(170, 40, 170) : t.shot_edge;
+    Canvas strip(fw * frames, fh);
+    for (int k = 0; k < frames; ++k) {
+        double len = 8 + (fh - 8) * k / double(frames - 1);
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x) {
+                double fromtop = y + 0.5;
+                if (fromtop > len)
+                    continue;
+                double v = fromtop / len;
+                double half = 4.6 - 2.2 * v + 0.6 * std::sin(y * 0.9 + k * 1.7);
+                if (v < 0.12)
+                    half *= std::sqrt(v / 0.12);
+                double d = std::fabs(x + 0.5 - 5) / std::max(0.6, half);
+                if (d > 1.0)
+                    continue;
+                RGBA col = d < 0.4 ? mix(core, mid, d / 0.4) : mix(mid, edge, (d - 0.4) / 0.6);
+                if ((y + k) % 6 == 0 && d < 0.7)
+                    col = mix(col, core, 0.6);
+                strip.set(k * fw + x, y, col);
+            }
+    }
+    save_keyed_png(strip, out_path(ctx, red ? "killray-r.png" : "killray-b.png"));
+}
+
+void write_firebomb(const GenContext &ctx, const Theme &t)
+{
+    Canvas c(8, 8);
+    glow_ellipse(c, 4, 4, 4.0, 4.0, t.shot_core, t.shot_mid, t.shot_edge);
+    c.set(2, 2, t.shot_core);
+    save_keyed_png(c, out_path(ctx, "fireball.png"));
+}
+
+// The shield ball: a glassy sphere with two opposite sparks, so that it looks the same after half a turn.
+void write_shield(const GenContext &ctx, const Theme &t)
+{
+    constexpr int fw = 12, fh = 12, frames = 18;
+    Canvas strip(fw * frames, fh);
+    for (int k = 0; k < frames; ++k) {
+        Model m(fw, fh);
+        m_dome(m, Xf{6, 6, 0, 1}, 0, 0, 5.0, 5.0, 5.0, M_GLASS);
+        double a = k * 10.0;
+        Xf xf{6, 6, a, 1};
+        m_glow(m, xf, 0, 2.6, 1.5, 1.5, t.shot_core, t.shot_mid);
+        m_glow(m, xf, 0, -2.6, 1.5, 1.5, t.shot_core, t.shot_mid);
+        m_render(m, t, strip, k * fw, 0, true);
+    }
+    save_keyed_png(strip, out_path(ctx, "cshoot.png"));
+}
+
+void write_homing(const GenContext &ctx, const Theme &t)
+{
+    constexpr int fw = 12, fh = 12, frames = 20;
+    Canvas strip(fw * frames, fh);
+    for (int k = 0; k < frames; ++k) {
+        Model m(fw, fh);
+        Xf xf{6, 6, k * 18.0, 1};
+        m_poly(m, xf, {{0, -1}, {3, -4.5}, {3, -2}, {0, 1}}, 1.0, 0.8, M_HULL2);
+        m_poly(m, xf, {{0, -1}, {-3, -4.5}, {-3, -2}, {0, 1}}, 1.0, 0.8, M_HULL2);
+        m_tube(m, xf, 0, -3.5, 0, 2.5, 1.5, 2.0, M_HULL, 0.5);
+        m_dome(m, xf, 0, 3, 1.3, 2.2, 2.0, M_ACCENT, 0.5);
+        m_glow(m, xf, 0, -4.8, 1.2, 1.2, t.engine_core, t.engine_edge);
+        m_render(m, t, strip, k * fw, 0, true);
+    }
+    save_keyed_png(strip, out_path(ctx, "homing.png"));
+}
+
+// The lock-on marker: four corner brackets and a small cross, bright so it reads over anything.
+void write_target(const GenContext &ctx, const Theme &t)
+{
+    Canvas c(24, 24);
+    RGBA col = t.ep == Episode::ruvo ? rgb(200, 255, 90) : rgb(255, 80, 80);
+    RGBA dark = scale(col, 0.45);
+    auto bracket = [&](int x, int y, int dx, int dy) {
+        for (int i = 0; i < 6; ++i) {
+            c.set(x + dx * i, y, col);
+            c.set(x, y + dy * i, col);
+            c.set(x + dx * i, y + dy, dark);
+            c.set(x + dx, y + dy * i, dark);
+        }
+    };
+    bracket(1, 1, 1, 1);
+    bracket(22, 1, -1, 1);
+    bracket(1, 22, 1, -1);
+    bracket(22, 22, -1, -1);
+    for (int i = 9; i <= 14; ++i)
+        if (i < 11 || i > 12) {
+            c.set(i, 11, col), c.set(i, 12, col);
+            c.set(11, i, col), c.set(12, i, col);
+        }
+    save_keyed_png(c, out_path(ctx, "target.png"));
+}
+
+// Homing laser segments: frame 5 is the head, the others taper toward the thinnest tail at frame 0.
+void write_tshoot(const GenContext &ctx, const Theme &t)
+{
+    constexpr int fw = 8, fh = 8, frames = 6;
+    Canvas strip(fw * frames, fh);
+    for (int k = 0; k < frames; ++k) {
+        double r = 1.2 + k * 0.55;
+        Canvas cell(fw, fh);
+        glow_ellipse(cell, 4, 4, r, r, t.shot_core, t.shot_mid, t.shot_edge);
+        if (k == frames - 1)
+            ring(cell, 4, 4, 3.0, 4.0, t.shot_mid);
+        blit(strip, cell, k * fw, 0);
+    }
+    save_keyed_png(strip, out_path(ctx, "tshoot.png"));
+}
+}  // namespace
+
+void gen_player_images(const GenContext &ctx, const Theme &t)
+{
+    write_ship(ctx, t);
+    write_plasma(ctx, t);
+    write_fireray(ctx, t);
+    write_killray(ctx, t, false);
+    write_killray(ctx, t, true);
+    write_firebomb(ctx, t);
+    write_shield(ctx, t);
+    write_homing(ctx, t);
+    write_target(ctx, t);
+    write_tshoot(ctx, t);
+}
