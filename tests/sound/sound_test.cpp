@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,30 @@ std::vector<uint8_t> mod_file(uint8_t effect, uint8_t param)
     for (int i = 0; i < 128; i++)
         m.push_back(i < 64 ? 100 : 156);
     return m;
+}
+
+// A second of Ogg Vorbis, written with libsndfile (the data generator's library), looked up at
+// run time so that the test program needs no link of its own.
+bool write_ogg(const fs::path &path)
+{
+    void *lib = dlopen("libsndfile.so.1", RTLD_NOW);
+    if (lib == nullptr)
+        return false;
+    auto open = reinterpret_cast<SNDFILE *(*)(const char *, int, SF_INFO *)>(dlsym(lib, "sf_open"));
+    auto writef = reinterpret_cast<sf_count_t (*)(SNDFILE *, const short *, sf_count_t)>(dlsym(lib, "sf_writef_short"));
+    auto close = reinterpret_cast<int (*)(SNDFILE *)>(dlsym(lib, "sf_close"));
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE *f = open != nullptr ? open(path.c_str(), SFM_WRITE, &info) : nullptr;
+    if (f == nullptr)
+        return false;
+    std::vector<short> samples(22050);
+    for (size_t i = 0; i < samples.size(); i++)
+        samples[i] = (i / 50) % 2 ? 2000 : -2000;
+    const bool written = writef(f, samples.data(), samples.size()) == static_cast<sf_count_t>(samples.size());
+    return close(f) == 0 && written;
 }
 
 void write_file(const fs::path &path, const std::vector<uint8_t> &bytes)
@@ -249,11 +275,19 @@ TEST_F(Sound, NoAudioDeviceLeavesSoundOff)
 
 TEST_F(Sound, MusicTriesTheFormatsInOrder)
 {
+    ASSERT_TRUE(write_ogg(sounds() / "tune.ogg"));
+    ASSERT_TRUE(write_ogg(sounds() / "song.ogg"));
+    write_file(sounds() / "tune.mod", mod_file(0, 0));
     // Unreadable files of the earlier formats are passed over.
     write_file(sounds() / "tune.s3m", {'n', 'o', 't', ' ', 's', '3', 'm'});
-    write_file(sounds() / "tune.mod", mod_file(0, 0));
     write_file(sounds() / "tune.xm", {'n', 'o', 't', ' ', 'x', 'm'});
     init_enabled();
+
+    music_play("song");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_OGG);
+
+    // The .mod file wins over the .ogg file of the same name.
     music_play("tune");
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_MOD);
@@ -266,8 +300,8 @@ TEST_F(Sound, MusicTriesTheFormatsInOrder)
     music_stop();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     music_stop();
-    music_play("tune");
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    music_play("song");
+    EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_OGG);
 }
 
 // rand() values a fork of this process draws now, so the sequence can be compared later.
