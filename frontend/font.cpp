@@ -32,14 +32,14 @@ static_assert(sizeof(charset_3) - 1 == 103);
 static_assert(sizeof(charset_4) - 1 == 51);
 static_assert(sizeof(charset_5) - 1 == 63);
 
-struct FONT_SPEC {
+struct FONT_DEF {
     const char *filename;
     int32_t w;
     int32_t h;
     const char *charset;
 };
 
-constexpr std::array<FONT_SPEC, FONT_COUNT> font_specs = {{
+constexpr std::array<FONT_DEF, FONT_COUNT> font_defs = {{
     {"font01.png", 17, 15, charset_1},
     {"font02.png", 16, 16, charset_2},
     {"font04.png", 18, 33, charset_3},
@@ -63,13 +63,13 @@ void font_init()
 {
     for (int id = 0; id < FONT_COUNT; id++) {
         FONT &f = fonts[id];
-        const FONT_SPEC &spec = font_specs[id];
-        std::strncpy(f.filename, spec.filename, sizeof f.filename - 1);
+        const FONT_DEF &def = font_defs[id];
+        std::strncpy(f.filename, def.filename, sizeof f.filename - 1);
         f.filename[sizeof f.filename - 1] = '\0';
         f.surface = nullptr;
-        f.w = spec.w;
-        f.h = spec.h;
-        std::strncpy(f.charset, spec.charset, sizeof f.charset - 1);
+        f.w = def.w;
+        f.h = def.h;
+        std::strncpy(f.charset, def.charset, sizeof f.charset - 1);
         f.charset[sizeof f.charset - 1] = '\0';
     }
     for (FONT &f : fonts)
