@@ -61,8 +61,8 @@ void gameover_init()
     score_text = font_render(line, FONT_05);
 
     SDL_PixelFormat *f = screen->format;
-    gameover_background = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask,
-                                               f->Gmask, f->Bmask, f->Amask);
+    gameover_background = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                               f->Bmask, f->Amask);
     if (!gameover_background) {
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant create SDL_Surface: %s", SDL_GetError());
