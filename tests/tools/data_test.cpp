@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -221,6 +222,41 @@ double song_seconds(const Module &m)
             seconds += speed * 2.5 / tempo;
         }
     return seconds;
+}
+
+// The same rule checked on the real mixer: a whole pass of the busiest tracks, mixed as fast as the disk
+// writer goes, leaves the C library's random numbers where they were.
+TEST(GeneratedMusic, PlayingLeavesTheRandomNumbersAlone)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16, 2, 256), 0) << Mix_GetError();
+    static std::atomic<long> mixed_bytes;
+    Mix_SetPostMix([](void *, Uint8 *, int len) { mixed_bytes += len; }, nullptr);
+    for (const char *dir : episode_dirs) {
+        const std::string path = std::string(dir) + "/sounds/stage5.mod";
+        SCOPED_TRACE(path);
+        const double seconds = song_seconds(read_module(path));
+        Mix_Music *m = Mix_LoadMUS(path.c_str());
+        ASSERT_NE(m, nullptr) << Mix_GetError();
+        std::srand(1);
+        std::vector<int> expected(8);
+        for (int &v : expected)
+            v = std::rand();
+        std::srand(1);
+        mixed_bytes = 0;
+        Mix_PlayMusic(m, 0);
+        while (mixed_bytes < long(seconds * 22050 * 4) + 22050 * 4)
+            SDL_Delay(5);
+        Mix_HaltMusic();
+        Mix_FreeMusic(m);
+        for (int v : expected)
+            EXPECT_EQ(std::rand(), v);
+    }
+    Mix_CloseAudio();
+    SDL_Quit();
 }
 
 TEST(GeneratedMusic, TracksLoopAfterOneToTwoMinutes)

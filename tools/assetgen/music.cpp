@@ -342,7 +342,7 @@ enum Channel {
     ch_pad
 };
 constexpr int bass_base = 24, lead_base = 48, arp_base = 48, pad_base = 36;
-constexpr std::array<uint8_t, channels> pans = {0x80, 0x70, 0xA8, 0x80, 0x78, 0xB8, 0xA0, 0x60};
+constexpr std::array<uint8_t, channels> pans = {0x80, 0x78, 0xA8, 0x80, 0x78, 0xB8, 0x98, 0x6C};
 
 // Hash of numbers, for choices that must not depend on the order they are made in.
 uint32_t mix_seed(uint32_t a, uint32_t b)
