@@ -3,6 +3,7 @@
 #include "sprite/colmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/support.h"
@@ -78,6 +79,22 @@ void sprite_remove_colmap(COLMAP_CACHE *c)
     }
     CHECKPOINT();
     logmsg(LOG_WARN, "COLMAP_CACHE refcount already zero");
+}
+
+void colmap_forget_unused(COLMAP_CACHE *c)
+{
+    if (c->refcount > 0)
+        return;
+    for (COLMAP_CACHE **link = &colmaps; *link; link = &(*link)->next) {
+        if (*link == c) {
+            *link = c->next;
+            for (int i = 0; i < c->frames; i++)
+                std::free(c->maps[i]);
+            std::free(c->maps);
+            std::free(c);
+            return;
+        }
+    }
 }
 
 SPRITE *sprite_collide(SPRITE *s, int mask)

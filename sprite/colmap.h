@@ -17,7 +17,7 @@ struct COLMAP_CACHE {
     COLMAP_CACHE *next;
 };
 
-// Entries are never freed; one whose count fell to 0 is found again by the next sprite.
+// Entries of cached images are never freed; one whose count fell to 0 is found again by the next sprite.
 extern COLMAP_CACHE *colmaps;
 
 struct COLLIDE_ORIGIN {
@@ -30,6 +30,10 @@ extern COLLIDE_ORIGIN collide_origin;
 
 COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames);
 void sprite_remove_colmap(COLMAP_CACHE *c);
+// Rendered texts are freed by their owners and their addresses come back for new texts: once no
+// sprite uses the masks of such a surface they are dropped, so they neither pile up nor get
+// handed to a different surface that happens to reuse the address.
+void colmap_forget_unused(COLMAP_CACHE *c);
 
 // The first sprite in list order of the mask that touches s pixel-exactly, or null.
 [[nodiscard]] SPRITE *sprite_collide(SPRITE *s, int mask);

@@ -35,6 +35,8 @@ void unlink_at(SPRITE **link)
         pass_next = s->next;
     *link = s->next;
     sprite_remove_colmap(s->cmap);
+    if (s->flags & SF_OWNSURFACE)
+        colmap_forget_unused(s->cmap);
     if (in_pass) {
         s->next = graveyard;
         graveyard = s;
