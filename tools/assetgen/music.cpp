@@ -376,11 +376,14 @@ struct Composer {
         }
     }
 
-    // MIDI pitch of scale degree d (any integer) counted from the tonic at `octave_base`.
-    [[nodiscard]] int pitch(int d, int octave_base) const
+    // The lowest MIDI pitch of the tonic at or above `lo`.
+    [[nodiscard]] int tonic_at(int lo) const { return lo + ((st.tonic - lo) % 12 + 12) % 12; }
+
+    // MIDI pitch of scale degree d (any integer) counted from the tonic pitch `tonic`.
+    [[nodiscard]] int pitch(int d, int tonic) const
     {
         const int o = d >= 0 ? d / 7 : -((-d + 6) / 7);
-        return octave_base + st.tonic + st.scale[size_t(d - 7 * o)] + 12 * o;
+        return tonic + st.scale[size_t(d - 7 * o)] + 12 * o;
     }
 
     // A note given as a MIDI pitch, folded into the tracker's three octaves.
@@ -569,7 +572,7 @@ struct Composer {
         const char *pat = (st.ruvo ? bass2 : bass1)[e];
         for (int bar = 0; bar < 4; ++bar) {
             const int chord = chord_at(pos, bar);
-            const int root = fold(pitch(chord, 36), 33, 47);
+            const int root = fold(pitch(chord, tonic_at(36)), 33, 47);
             for (int s = 0; s < bar_rows; ++s) {
                 Cell &c = line[ch_bass][size_t(pos * rows + bar * bar_rows + s)];
                 switch (pat[s]) {
@@ -619,12 +622,12 @@ struct Composer {
                 const int step = (p.energy >= 4 && !st.ruvo) ? 1 : 2;
                 for (int s = 0, k = 0; s < bar_rows; s += step, ++k) {
                     Cell &c = line[ch_arp][size_t(row0 + s)];
-                    note(c, smp_arp, pitch(chord + order[k % 8], st.ruvo ? 48 : 60), arp_base);
+                    note(c, smp_arp, pitch(chord + order[k % 8], tonic_at(48)), arp_base);
                     effect(c, fx_volume, uint8_t(k % 2 ? 20 : 30));
                 }
             }
             if (pad_on) {
-                const int root = fold(pitch(chord, 48), 50, 61);
+                const int root = fold(pitch(chord, tonic_at(48)), 50, 61);
                 for (int s = 0; s < bar_rows; ++s) {
                     Cell &c = line[ch_pad][size_t(row0 + s)];
                     if (s == 0 && (bar == 0 || chord != chord_at(pos, bar - 1) || st.ruvo))
@@ -714,15 +717,20 @@ struct Composer {
         };
         walk_bar(0, pr[0]);
         walk_bar(1, pr[1]);
-        // Bar 3 repeats the motif's first bar moved with the harmony.
-        for (int s = 0; s < bar_rows; ++s) {
-            int d = ph.degree[size_t(s)] + (pr[2] - pr[0]);
-            while (d > hi_d)
-                d -= 7;
-            while (d < lo_d)
-                d += 7;
-            ph.degree[size_t(2 * bar_rows + s)] = d;
-        }
+        // Bar 3 repeats the motif's first bar moved with the harmony, as a whole, by octaves into range.
+        int lowest = hi_d, highest = lo_d;
+        for (int s = 0; s < bar_rows; ++s)
+            if (ph.rhythm[size_t(s)] == 'x') {
+                lowest = std::min(lowest, ph.degree[size_t(s)]);
+                highest = std::max(highest, ph.degree[size_t(s)]);
+            }
+        int shift = pr[2] - pr[0];
+        while (highest + shift > hi_d && lowest + shift - 7 >= lo_d)
+            shift -= 7;
+        while (lowest + shift < lo_d && highest + shift + 7 <= hi_d)
+            shift += 7;
+        for (int s = 0; s < bar_rows; ++s)
+            ph.degree[size_t(2 * bar_rows + s)] = std::clamp(ph.degree[size_t(s)] + shift, lo_d, hi_d);
         prev = ph.degree[size_t(2 * bar_rows)];
         walk_bar(3, pr[3]);
         // The answer: the motif once more, then a new bar and a cadence on the tonic.
@@ -756,7 +764,9 @@ struct Composer {
         for (int k = 0; k < 5; ++k)
             phrases[size_t(k)] =
                 compose(Sec(k), st.energy_base + (Sec(k) == Sec::chorus ? 1 : 0), mix_seed(st.seed, uint32_t(k)));
-        const int octave_base = st.ruvo ? 48 : 60;
+        // Kept inside the lead's three octaves, so no line is ever folded: the top of the melody is the
+        // twelfth degree, 21 semitones over the tonic at most.
+        const int tonic = tonic_at(st.ruvo ? 48 : 51);
         for (int pos = 0; pos < int(song.size()); ++pos) {
             const Position &p = song[size_t(pos)];
             if (!has_lead(p)) {
@@ -770,7 +780,7 @@ struct Composer {
                 Cell &c = line[ch_lead][size_t(pos * rows + r)];
                 const char k = ph.rhythm[i];
                 if (k == 'x') {
-                    int midi = pitch(ph.degree[i], octave_base);
+                    int midi = pitch(ph.degree[i], tonic);
                     if (p.sec == Sec::bridge)
                         midi -= st.ruvo ? 0 : 12;  // the bridge sings lower
                     note(c, smp_lead, midi, lead_base);
