@@ -50,10 +50,15 @@ inline constexpr PLAY_IMAGE play_images[] = {
     {"wolke03_2.png", 1, 64, 32, Look::SOLID},  {"wolke02_2.png", 1, 96, 64, Look::SOLID},
     {"wolke01_2.png", 1, 160, 96, Look::SOLID}, {"bonus_p.png", 16, 16, 16, Look::SOLID},
     {"weapon.png", 1, 48, 12, Look::SOLID},     {"bgpanel.png", 3, 64, 64, Look::SOLID},
-    {"bgpanel2.png", 1, 128, 96, Look::SOLID},  {"grounder.png", 9, 24, 24, Look::SOLID},
-    {"font01.png", 55, 17, 15, Look::GLYPHS},   {"font02.png", 45, 16, 16, Look::GLYPHS},
-    {"font04.png", 103, 18, 33, Look::GLYPHS},  {"font05.png", 55, 17, 15, Look::GLYPHS},
-    {"font06.png", 51, 16, 14, Look::GLYPHS},   {"font07.bmp", 63, 8, 8, Look::GLYPHS},
+    {"bgpanel2.png", 1, 128, 96, Look::SOLID},  {"bonus_s.png", 16, 16, 16, Look::SOLID},
+    {"coin.png", 20, 16, 16, Look::SOLID},      {"bonus_f.png", 16, 16, 16, Look::SOLID},
+    {"bonus_x.png", 16, 16, 16, Look::SOLID},   {"bonus_h.png", 9, 16, 16, Look::SOLID},
+    {"bshoot.png", 18, 8, 8, Look::SOLID},      {"iris.png", 11, 32, 32, Look::SOLID},
+    {"12side.png", 19, 20, 20, Look::SOLID},    {"badguy.png", 9, 20, 20, Look::SOLID},
+    {"grounder.png", 9, 24, 24, Look::SOLID},   {"font01.png", 55, 17, 15, Look::GLYPHS},
+    {"font02.png", 45, 16, 16, Look::GLYPHS},   {"font04.png", 103, 18, 33, Look::GLYPHS},
+    {"font05.png", 55, 17, 15, Look::GLYPHS},   {"font06.png", 51, 16, 14, Look::GLYPHS},
+    {"font07.bmp", 63, 8, 8, Look::GLYPHS},
 };
 
 inline SDL_Surface *play_surface(const char *file)

@@ -1,0 +1,297 @@
+// The stage loop: level entries on the stage clock, what each command does, the pause, the next
+// level after a boss, the end of the last stage and the countdown after the last life.
+#include "stage/stage.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/platform.h"
+#include "stage/background.h"
+#include "stage/level.h"
+#include "tests/player/play_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t START_MS = 5000;
+
+class StageTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(::testing::TempDir()) / ("qorv_stage_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        dir_string = dir.string();
+        data_dir = dir_string.c_str();
+        play_install();
+        sprite_remove_all(0xff00);
+        controller_remove_all();
+        if (bg_type >= 0) {
+            bg_destroy();
+        }
+        keymap_init();
+        keys_clear();
+        frame_factor = 1.0f;
+        difficulty = 0;
+        test_clock_install(START_MS);
+        for (int level = 1; level <= 5; level++) {
+            write_level(level, "");
+        }
+    }
+    void TearDown() override
+    {
+        sprite_remove_all(0xff00);
+        controller_remove_all();
+        if (bg_type >= 0) {
+            bg_destroy();
+        }
+        player = nullptr;
+        fs::remove_all(dir);
+    }
+
+    void write_level(int level, const std::string &text)
+    {
+        char file[32];
+        std::snprintf(file, sizeof file, "level%02d.dat", level);
+        std::ofstream(dir / file, std::ios::binary) << text;
+    }
+
+    // A new game as the main menu starts it, the set-up already done by the main loop.
+    void start()
+    {
+        set_state(ST_PLAYING, 0, 0);
+        stage_start();
+        p = player_data();
+    }
+
+    static void frame(uint32_t ms = 0)
+    {
+        test_clock_advance(ms);
+        stage_work();
+    }
+
+    static int entries_done()
+    {
+        int n = 0;
+        for (LEVEL_ENTRY *e = level_entries; e; e = e->next) {
+            n += e->done;
+        }
+        return n;
+    }
+
+    fs::path dir;
+    std::string dir_string;
+    PLAYER *p = nullptr;
+};
+
+TEST_F(StageTest, StartMakesANewShipClearsControllersAndLoadsLevelOne)
+{
+    write_level(1, "0|B||1\n10|B||2\n");
+    controller_add();
+    test_clock_set(12345);
+    death_delay = 3;
+    start();
+    EXPECT_EQ(controllers, nullptr);
+    EXPECT_EQ(death_delay, 100);
+    EXPECT_EQ(stage_start_ticks, 12345u);
+    EXPECT_EQ(p->level, 1);
+    EXPECT_EQ(p->lives, 5);
+    EXPECT_EQ(created_type(SP_PLAYER).size(), 1u);
+    ASSERT_NE(level_entries, nullptr);
+    EXPECT_EQ(level_entries->time, 10u);
+    EXPECT_EQ(bg_type, BG_NONE);  // the script's first entry sets up the background
+}
+
+TEST_F(StageTest, EntriesFireOnTheFirstFrameAtOrAfterTheirTime)
+{
+    write_level(1, "0|B||1\n25|B||2\n");
+    start();
+    frame();
+    EXPECT_EQ(bg_type, BG_BLACK);
+    EXPECT_EQ(entries_done(), 1);
+    frame(2499);
+    EXPECT_EQ(bg_type, BG_BLACK);
+    frame(1);
+    EXPECT_EQ(bg_type, BG_TILED);
+    EXPECT_EQ(bg_image, play_surface("back1.jpg"));
+    EXPECT_EQ(entries_done(), 2);
+}
+
+TEST_F(StageTest, OverdueEntriesFireTogetherTheLaterLineFirst)
+{
+    write_level(1, "40|B||1\n40|B||2\n10|T|HELLO|50\n");
+    start();
+    frame(5000);
+    EXPECT_EQ(entries_done(), 3);
+    EXPECT_EQ(bg_type, BG_BLACK);  // line two set up tiles, then line one black
+    bool text = false;
+    for (SPRITE *s : created_type(SP_ETC)) {
+        text |= (s->flags & SF_TEXT) != 0 && s->y == 50.0f;
+    }
+    EXPECT_TRUE(text);
+}
+
+TEST_F(StageTest, PausedTimeDoesNotCountOnTheStageClock)
+{
+    write_level(1, "300|B||1\n");
+    start();
+    frame(10000);
+    const uint32_t pause_start = plat_ticks();
+    test_clock_advance(10000);
+    stage_clock_resume(pause_start);
+    EXPECT_EQ(stage_start_ticks, START_MS + 10000u);
+    frame(19999);
+    EXPECT_EQ(entries_done(), 0);
+    frame(1);
+    EXPECT_EQ(entries_done(), 1);
+    EXPECT_EQ(plat_ticks() - START_MS, 40000u);
+}
+
+TEST_F(StageTest, EveryCommandReachesItsCreationAndUnknownOnesAreSkipped)
+{
+    write_level(1, "0|E|XEV|1\n"
+                   "0|E|NOSUCH|1\n"
+                   "0|1|BGPANEL|100050\n"
+                   "0|2|BGPANEL2|200050\n"
+                   "0|3|GROUNDER|150020\n"
+                   "0|4|NOTHING|5\n"
+                   "0|B||7\n");
+    start();
+    frame();
+    EXPECT_EQ(entries_done(), 7);
+    EXPECT_EQ(bg_type, BG_CLOUDS);
+    EXPECT_FALSE(created_type(SP_EN_XEV).empty());
+    EXPECT_EQ(created_type(SP_EN_BGPANEL).size(), 2u);
+    EXPECT_EQ(created_type(SP_EN_GROUNDER).size(), 1u);
+}
+
+TEST_F(StageTest, BackgroundNumbersChooseTheKind)
+{
+    const int kinds[] = {BG_CLOUDS, BG_BLACK, BG_TILED, BG_CLOUDS};
+    const int32_t params[] = {0, 1, 2, 9};
+    start();
+    for (int i = 0; i < 4; i++) {
+        LEVEL_ENTRY e{};
+        e.command = 'B';
+        e.param = params[i];
+        stage_run_entry(&e, 2);
+        EXPECT_EQ(bg_type, kinds[i]) << params[i];
+    }
+    EXPECT_EQ(bg_image, play_surface("back2.jpg"));
+    EXPECT_EQ(created_type(SP_ETC).size(), 8u);  // one set of clouds: the first was torn down
+    sprite_work(0xff00);
+    EXPECT_EQ(created_type(SP_ETC).size(), 8u);
+}
+
+TEST_F(StageTest, EscapeOpensThePauseMenuAfterThisFrame)
+{
+    write_level(1, "0|B||1\n");
+    start();
+    keys[keymap[KEY_ESCAPE]] = 1;
+    frame();
+    EXPECT_EQ(state_main, ST_MENU);
+    EXPECT_EQ(state_sub, 1);
+    EXPECT_EQ(state_init, 1);
+    EXPECT_EQ(entries_done(), 1);
+    EXPECT_EQ(bg_type, BG_BLACK);
+
+    write_level(1, "0|B||2\n");
+    level_load(1);
+    frame();  // the menu's frame: no stage work
+    EXPECT_EQ(entries_done(), 0);
+    set_state(ST_PLAYING, 0, 1);
+    frame();
+    EXPECT_EQ(entries_done(), 0);
+}
+
+TEST_F(StageTest, AfterTheLastLifeTheWorldRunsOneHundredFramesThenTheGameIsOver)
+{
+    write_level(1, "0|B||1\n50|B||2\n");
+    start();
+    frame();
+    enemy_block(100.0f, 20.0f, 10, 1);
+    controller_add();
+    p->lives = 0;
+    p->score = 4321;
+    keys[keymap[KEY_ESCAPE]] = 1;
+    for (int i = 0; i < 100; i++) {
+        frame(100);
+        ASSERT_EQ(state_main, ST_PLAYING) << i;
+        ASSERT_EQ(player->flags & SF_VISIBLE, 0);
+        ASSERT_EQ(death_delay, 99 - i);
+    }
+    EXPECT_EQ(entries_done(), 1);
+    EXPECT_EQ(bg_type, BG_BLACK);
+    EXPECT_EQ(created_type(SP_EN_CRUSHER).size(), 1u);
+
+    last_score = 0;
+    frame(100);
+    EXPECT_EQ(state_main, ST_GAMEOVER);
+    EXPECT_EQ(state_sub, 0);
+    EXPECT_EQ(state_init, 1);
+    EXPECT_EQ(last_score, 4321);
+    EXPECT_EQ(sprites, nullptr);
+    EXPECT_EQ(controllers, nullptr);
+    EXPECT_EQ(bg_type, BG_NONE);
+}
+
+TEST_F(StageTest, ADefeatedBossBringsTheNextLevelAndItsClock)
+{
+    write_level(1, "0|B||1\n");
+    write_level(2, "0|B||2\n30|B||1\n");
+    start();
+    frame();
+    SPRITE *left_over = enemy_block(100.0f, 20.0f, 10, 1);
+    frame(7000);
+    p->bossmode = BOSS_DEFEATED;
+    frame(100);
+    EXPECT_EQ(p->bossmode, BOSS_NONE);
+    EXPECT_EQ(p->level, 2);
+    EXPECT_EQ(stage_start_ticks, plat_ticks());
+    EXPECT_EQ(entries_done(), 0);
+    EXPECT_EQ(bg_type, BG_BLACK);
+    EXPECT_EQ(created_type(SP_EN_CRUSHER).front(), left_over);
+    frame(28);
+    EXPECT_EQ(bg_type, BG_TILED);
+    EXPECT_EQ(bg_image, play_surface("back2.jpg"));
+    EXPECT_EQ(entries_done(), 1);
+}
+
+TEST_F(StageTest, TheFifthStageEndsAfterSixtyPointFiveSecondsWithoutDrawingThatFrame)
+{
+    write_level(4, "0|B||1\n");
+    start();
+    p->level = 4;
+    p->score = 99;
+    frame();
+    p->bossmode = BOSS_DEFEATED;
+    frame(10);
+    EXPECT_EQ(p->level, 5);
+
+    frame(60499);
+    EXPECT_EQ(p->lives, 5);
+    SDL_FillRect(screen, nullptr, rgb(255, 255, 255));
+    const uint64_t blank = surface_hash(screen);
+    frame(100);
+    EXPECT_EQ(p->lives, 5);
+    EXPECT_NE(surface_hash(screen), blank);  // t = 605 still draws
+
+    SDL_FillRect(screen, nullptr, rgb(255, 255, 255));
+    frame(1);
+    EXPECT_EQ(p->lives, 0);
+    EXPECT_EQ(surface_hash(screen), blank);
+    EXPECT_EQ(state_main, ST_PLAYING);
+    for (int i = 0; i < 100; i++) {
+        frame(28);
+    }
+    EXPECT_EQ(state_main, ST_PLAYING);
+    frame(28);
+    EXPECT_EQ(state_main, ST_GAMEOVER);
+    EXPECT_EQ(last_score, 99);
+}
+
+}  // namespace
