@@ -1,6 +1,8 @@
 // Joystick events into the key table, the quit event, screenshots and the volume buttons.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -52,11 +54,26 @@ int keys_held()
     return n;
 }
 
-void remove_screenshots()
-{
-    for (int i = 0; i < 4; i++)
-        fs::remove_all("QORV" + std::to_string(i) + ".bmp");
-}
+// Screenshots go to the working directory: each test writes them into a fresh folder of its own.
+class SCREENSHOT_FOLDER {
+public:
+    SCREENSHOT_FOLDER() : old_(fs::current_path())
+    {
+        const fs::path dir = fs::path(::testing::TempDir()) / ("qorv_shots_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~SCREENSHOT_FOLDER()
+    {
+        const fs::path dir = fs::current_path();
+        fs::current_path(old_);
+        fs::remove_all(dir);
+    }
+
+private:
+    fs::path old_;
+};
 
 class Input : public DisplayTest {
 protected:
@@ -143,13 +160,14 @@ TEST_F(Input, ButtonTable)
 
 TEST_F(Input, UnusedButtonsDoNothing)
 {
-    remove_screenshots();
+    SCREENSHOT_FOLDER folder;
     for (int button : {8, 11, 14, 15, 18, 30}) {
         button_event(button, true);
         EXPECT_EQ(keys_any(), 0) << "button " << button;
         button_event(button, false);
     }
     EXPECT_EQ(screenshot_no, 0);
+    EXPECT_TRUE(fs::is_empty(fs::current_path()));
     EXPECT_EQ(state_main, ST_SPLASH);
 }
 
@@ -217,7 +235,7 @@ TEST_F(Input, KeysClearAndAny)
 
 TEST_F(Input, ScreenshotsAreNumberedFromZero)
 {
-    remove_screenshots();
+    SCREENSHOT_FOLDER folder;
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 0, 0));
     for (int i = 0; i < 3; i++) {
         button_event(10, true);
@@ -243,19 +261,17 @@ TEST_F(Input, ScreenshotsAreNumberedFromZero)
         EXPECT_EQ(b, 0);
     }
     EXPECT_FALSE(fs::exists("QORV3.bmp"));
-    remove_screenshots();
 }
 
 TEST_F(Input, UnwritableScreenshotIsSkippedButCounted)
 {
-    remove_screenshots();
+    SCREENSHOT_FOLDER folder;
     fs::create_directory("QORV0.bmp");
     button_event(10, true);
     button_event(10, true);
     EXPECT_EQ(screenshot_no, 2);
     EXPECT_TRUE(fs::is_directory("QORV0.bmp"));
     EXPECT_TRUE(fs::is_regular_file("QORV1.bmp"));
-    remove_screenshots();
 }
 
 TEST_F(Input, VolumeButtonsOnPressOnly)
