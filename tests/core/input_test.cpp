@@ -266,12 +266,14 @@ TEST_F(Input, ScreenshotsAreNumberedFromZero)
 TEST_F(Input, UnwritableScreenshotIsSkippedButCounted)
 {
     SCREENSHOT_FOLDER folder;
-    fs::create_directory("QORV0.bmp");
+    const int first = screenshot_no;
+    const std::string blocked = "QORV" + std::to_string(first) + ".bmp";
+    fs::create_directory(blocked);
     button_event(10, true);
     button_event(10, true);
-    EXPECT_EQ(screenshot_no, 2);
-    EXPECT_TRUE(fs::is_directory("QORV0.bmp"));
-    EXPECT_TRUE(fs::is_regular_file("QORV1.bmp"));
+    EXPECT_EQ(screenshot_no, first + 2);
+    EXPECT_TRUE(fs::is_directory(blocked));
+    EXPECT_TRUE(fs::is_regular_file("QORV" + std::to_string(first + 1) + ".bmp"));
 }
 
 TEST_F(Input, VolumeButtonsOnPressOnly)
