@@ -10,44 +10,52 @@ bool ruvo(const Theme &t)
     return t.ep == Episode::ruvo;
 }
 
-// Battle damage over a built model: cracks, scorched patches, dead lamps and small fires. A model squeezed
-// sideways by banking passes its centre column and squeeze so the damage stays on the same spots.
-void damage(Model &m, const Theme &t, uint32_t seed, int fires, double cx = 0, double squeeze = 1)
+// Battle damage, in two steps: cracks and dead lamps go into the model before it is lit; scorch and small
+// fires go onto the rendered picture. A model squeezed sideways by banking passes its centre column and squeeze
+// so the damage stays on the same spots of the hull.
+void damage_model(Model &m, const Theme &t, uint32_t seed, double cx = 0, double squeeze = 1)
 {
     Rng rng(seed);
-    Xf id{0, 0, 270};  // local space = frame space, v pointing up
+    Xf id{0, 0, 270};  // local space = frame space with v pointing up
     auto local = [&](double x, double y) { return std::pair<double, double>{cx + (x - cx) * squeeze, -y}; };
     for (int y = 0; y < m.h; ++y)
         for (int x = 0; x < m.w; ++x) {
             size_t i = size_t(y) * m.w + x;
-            if (m.mat[i] == M_NONE)
-                continue;
-            double n = fractal_noise((cx + (x - cx) / squeeze) / 9.0, y / 9.0, seed, 0, 0, 3);
-            if (n > 0.62)
-                m.mat[i] = M_DARK, m.z[i] -= 0.6f;
-            if (m.emit[i].a && n > 0.45)
+            if (m.emit[i].a && fractal_noise((cx + (x - cx) / squeeze) / 9.0, y / 9.0, seed, 0, 0, 3) > 0.45)
                 m.emit[i] = t.light_off;
         }
-    for (int c = 0; c < m.w / 10; ++c) {
+    for (int c = 0; c < m.w / 8; ++c) {
         double x = rng.uniform(4, m.w - 4), y = rng.uniform(4, m.h - 4);
         for (int s = 0; s < 4; ++s) {
             double a = rng.uniform(0, 2 * M_PI), l = rng.uniform(2, 6);
             auto [u0, v0] = local(x, y);
             auto [u1, v1] = local(x + std::cos(a) * l, y + std::sin(a) * l);
-            m_groove(m, id, u0, v0, u1, v1, 1.6);
+            m_groove(m, id, u0, v0, u1, v1, 2.0);
             x += std::cos(a) * l, y += std::sin(a) * l;
         }
     }
-    for (int f = 0; f < fires; ++f) {
-        for (int tries = 0; tries < 20; ++tries) {
-            int x = rng.range(3, m.w - 4), y = rng.range(3, m.h - 4);
-            auto [u, v] = local(x + 0.5, y + 0.5);
-            if (m.mat[size_t(y) * m.w + int(u)] == M_NONE)
+}
+
+void damage_picture(Canvas &c, int ox, int w, int h, const Theme &t, uint32_t seed, int fires, double cx = 0,
+                    double squeeze = 1)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            RGBA p = c.get(ox + x, y);
+            if (!p.a)
                 continue;
-            double r = rng.uniform(1.4, 2.6);
-            m_glow(m, id, u, v, r, r * 1.3, t.enemy_core, t.enemy_mid);
-            break;
+            double n = fractal_noise((cx + (x - cx) / squeeze) / 8.0, y / 8.0, seed + 1, 0, 0, 3);
+            if (n > 0.6)
+                c.set(ox + x, y, mix(scale(p, n > 0.68 ? 0.35 : 0.55), rgb(40, 20, 16), 0.2));
         }
+    Rng rng(seed + 2);
+    for (int f = 0; f < fires; ++f) {
+        double x = rng.uniform(4, w - 4), y = rng.uniform(4, h - 4), r = rng.uniform(1.4, 2.6);
+        double sx = cx + (x - cx) * squeeze;
+        if (!c.get(ox + int(sx), int(y)).a)
+            continue;
+        fill_ellipse(c, ox + sx, y, r * 1.2, r * 1.5, t.enemy_mid);
+        fill_ellipse(c, ox + sx, y + 0.3, r * 0.6, r * 0.8, t.enemy_core);
     }
 }
 
@@ -163,10 +171,13 @@ void write_six_parts(const GenContext &ctx, const Theme &t, const char *prefix, 
     Canvas whole[2] = {Canvas(144, 80), Canvas(144, 80)};
     for (int d = 0; d < 2; ++d) {
         Model m(144, 80);
+        m.dither = 0.08;
         machine(m, t);
         if (d)
-            damage(m, t, seed, 9);
+            damage_model(m, t, seed);
         m_render(m, t, whole[d], 0, 0, true);
+        if (d)
+            damage_picture(whole[d], 0, 144, 80, t, seed, 12);
     }
     static constexpr const char *names[6] = {"lo", "mo", "ro", "lu", "mu", "ru"};
     for (int p = 0; p < 6; ++p) {
@@ -215,12 +226,11 @@ void boss2_body(Model &m, const Theme &t, double roll)
     // Engines at the back (top of the frame).
     for (double ex : {-40.0, -14.0, 14.0, 40.0}) {
         m_tube(m, xf, ex, 64, ex, 74, 6, 4, M_DARK, 3.0);
-        m_glow(m, xf, ex, 74.5, 4.5, 2.6, t.engine_core, t.engine_edge);
+        m_glow(m, xf, ex, 74.5, 4.5, 2.6, t.enemy_core, t.enemy_mid);
     }
-    for (int i = 0; i < 6; ++i) {
-        m_glow(m, xf, 66 - i * 8, -50 + i * 13, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
-        m_glow(m, xf, -66 + i * 8, -50 + i * 13, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
-    }
+    for (int i = 0; i < 6; ++i)
+        for (int s : {1, -1})
+            m_glow(m, xf, s * (48 + 5.5 * i), -46 + 17 * i, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
     if (ruvo(t)) {
         m_bumps(m, M_BOSS, 2.2, 4.0, 71);
         m_bumps(m, M_BOSS2, 1.8, 3.0, 72);
@@ -234,11 +244,15 @@ void write_boss2(const GenContext &ctx, const Theme &t)
         Canvas strip(fw * frames, fh);
         for (int k = 0; k < frames; ++k) {
             Model m(fw, fh);
+            m.dither = 0.08;
             double roll = (k - 4) * 7.0;
             boss2_body(m, t, roll);
+            double squeeze = std::cos(roll * M_PI / 180);
             if (d)
-                damage(m, t, 81, 14, 88, std::cos(roll * M_PI / 180));
+                damage_model(m, t, 81, 88, squeeze);
             m_render(m, t, strip, k * fw, 0, true);
+            if (d)
+                damage_picture(strip, k * fw, fw, fh, t, 81, 16, 88, squeeze);
         }
         save_keyed_png(strip, out_path(ctx, d ? "boss02_v2x.png" : "boss02_v2.png"));
     }

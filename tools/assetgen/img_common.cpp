@@ -36,8 +36,8 @@ static Theme build_episode1()
     t.enemy_core = rgb(255, 255, 230);
     t.enemy_mid = rgb(255, 150, 40);
     t.enemy_edge = rgb(220, 30, 40);
-    t.engine_core = rgb(255, 250, 220);
-    t.engine_edge = rgb(250, 130, 40);
+    t.engine_core = rgb(255, 255, 255);
+    t.engine_edge = rgb(110, 190, 255);
     t.light_on = rgb(255, 200, 60);
     t.light_off = rgb(90, 60, 30);
     return t;
@@ -263,7 +263,7 @@ void m_render(const Model &m, const Theme &t, Canvas &dst, int ox, int oy, bool 
             double nx = -dzx, ny = -dzy, nz = 1.0, nl = std::sqrt(nx * nx + ny * ny + nz * nz);
             double li = (nx * lx + ny * ly + nz * lz) / nl;
             double spec = std::pow(std::max(0.0, li), 12.0) * 0.35;
-            double v = li + spec + (bayer4(x, y) - 0.5) * 0.08;
+            double v = li + spec + (bayer4(x, y) - 0.5) * m.dither;
             const Ramp &r = t.mat[m.mat[i]];
             int level = v < 0.36 ? 0 : v < 0.64 ? 1 : v < 0.86 ? 2 : 3;
             dst.set(ox + x, oy + y, r.c[level]);

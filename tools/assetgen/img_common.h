@@ -67,6 +67,7 @@ struct Model {
     std::vector<uint8_t> mat;
     std::vector<float> z;
     std::vector<RGBA> emit;
+    double dither = 0;  // ordered dither between shades; large flat surfaces want a little
     Model(int width, int height);
 };
 

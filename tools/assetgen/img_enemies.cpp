@@ -139,8 +139,9 @@ void write_iris(const GenContext &ctx, const Theme &t)
         }
         double open = 9.5 * k / 10.0;
         if (open > 0.5) {
-            m_glow(m, xf, 0, 0, open, open, t.enemy_core, t.mat[M_ACCENT].c[0]);
-            m_glow(m, xf, 0, 0, open * 0.35, open * 0.35, rgb(20, 12, 16), rgb(40, 20, 20));
+            m_glow(m, xf, 0, 0, open, open, t.enemy_core, t.enemy_edge);
+            if (open > 3)
+                m_glow(m, xf, 0, 0, open * 0.3, open * 0.42, scale(t.enemy_edge, 0.3), scale(t.enemy_edge, 0.5));
         }
         // Blade seams spiral out from the opening.
         for (int i = 0; i < 6; ++i) {
@@ -208,7 +209,7 @@ void write_rwingx(const GenContext &ctx, const Theme &t)
             m_tube(m, xf, 0, -7, 0, 5, 2.4, 3.0, M_EN, 0.5);
             m_dome(m, xf, 0, 6.2, 1.8, 2.8, 2.6, M_EN, 0.5);
             m_dome(m, xf, 0, 2.5, 1.2, 2.0, 1.2, M_GLASS, 3.0);
-            m_glow(m, xf, 0, -8, 1.2, 1.1, t.engine_core, t.engine_edge);
+            m_glow(m, xf, 0, -8, 1.2, 1.1, t.enemy_core, t.enemy_mid);
         }
     });
     save_keyed_png(s, out_path(ctx, "rwingx.png"));
@@ -373,8 +374,8 @@ void write_ming(const GenContext &ctx, const Theme &t)
         m_paint_line(m, xf, -9.5, -3.5, -9.5, -7.5, 1.8, M_ACCENT);
         m_dome(m, xf, 0, 2, 3.5, 5.5, 3.5, M_EN, 1.5);
         m_dome(m, xf, 0, 4, 1.6, 2.2, 1.0, M_GLASS, 4.0);
-        m_glow(m, xf, 3.5, -4.5, 1.1, 1.1, t.engine_core, t.engine_edge);
-        m_glow(m, xf, -3.5, -4.5, 1.1, 1.1, t.engine_core, t.engine_edge);
+        m_glow(m, xf, 3.5, -4.5, 1.1, 1.1, t.enemy_core, t.enemy_mid);
+        m_glow(m, xf, -3.5, -4.5, 1.1, 1.1, t.enemy_core, t.enemy_mid);
     });
     save_keyed_png(s, out_path(ctx, "ming.png"));
 }

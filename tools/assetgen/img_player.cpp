@@ -7,22 +7,26 @@ namespace {
 
 void ship_episode1(Model &m, const Xf &xf, const Theme &t)
 {
-    Pts wing = {{1.5, 5}, {10.5, -5}, {10.5, -8.5}, {7, -8.5}, {1.5, -6}};
-    m_poly(m, xf, wing, 2.0, 2.0, M_HULL);
-    m_poly(m, xf, mirror_u(wing), 2.0, 2.0, M_HULL);
-    m_paint_line(m, xf, 9.2, -4.5, 9.2, -8.2, 1.6, M_HULL2);
-    m_paint_line(m, xf, -9.2, -4.5, -9.2, -8.2, 1.6, M_HULL2);
-    Pts canard = {{1.5, 8}, {5, 5}, {5, 3.5}, {1.5, 4.5}};
-    m_poly(m, xf, canard, 1.6, 1.2, M_HULL2);
-    m_poly(m, xf, mirror_u(canard), 1.6, 1.2, M_HULL2);
-    m_tube(m, xf, 0, -10, 0, 7, 3.0, 3.5, M_HULL, 1.0);
-    m_dome(m, xf, 0, 8, 2.4, 5.0, 3.2, M_HULL, 1.0);
-    m_tube(m, xf, 3.0, -7, 3.0, -11, 1.3, 1.5, M_DARK, 1.5);
-    m_tube(m, xf, -3.0, -7, -3.0, -11, 1.3, 1.5, M_DARK, 1.5);
-    m_dome(m, xf, 0, 4, 1.5, 3.0, 1.6, M_GLASS, 3.8);
-    m_groove(m, xf, 0, -9, 0, -2, 0.7);
-    m_glow(m, xf, 3.0, -12, 1.2, 1.5, t.engine_core, t.engine_edge);
-    m_glow(m, xf, -3.0, -12, 1.2, 1.5, t.engine_core, t.engine_edge);
+    // Delta wings with white leading edges, a slim fuselage, twin engines and a bubble canopy.
+    Pts wing = {{1.5, 6}, {11, -4.5}, {11, -8.5}, {8, -8.5}, {5, -6.5}, {1.5, -6.5}};
+    m_poly(m, xf, wing, 2.0, 1.6, M_HULL);
+    m_poly(m, xf, mirror_u(wing), 2.0, 1.6, M_HULL);
+    for (int s : {1, -1}) {
+        m_paint_line(m, xf, s * 2.5, 4.6, s * 10.4, -4.4, 1.3, M_HULL2);
+        m_groove(m, xf, s * 4.5, -1.5, s * 9.5, -7.5, 0.9);
+        m_glow(m, xf, s * 10.5, -7.6, 0.7, 0.9, t.shot_core, t.shot_mid);
+    }
+    Pts canard = {{1.5, 9}, {4.8, 6.5}, {4.8, 5}, {1.5, 5.5}};
+    m_poly(m, xf, canard, 1.6, 1.0, M_HULL2);
+    m_poly(m, xf, mirror_u(canard), 1.6, 1.0, M_HULL2);
+    for (int s : {1, -1}) {
+        m_tube(m, xf, s * 3.0, -5, s * 3.0, -10.5, 1.7, 2.0, M_DARK, 1.2);
+        m_glow(m, xf, s * 3.0, -11.8, 1.2, 1.8, t.engine_core, t.engine_edge);
+    }
+    m_tube(m, xf, 0, -9, 0, 7, 2.6, 3.2, M_HULL, 1.2);
+    m_dome(m, xf, 0, 8.5, 2.1, 4.6, 3.0, M_HULL, 1.2);
+    m_paint_line(m, xf, 0, -8.5, 0, -1, 1.0, M_HULL2);
+    m_dome(m, xf, 0, 4.2, 1.5, 3.0, 1.8, M_GLASS, 3.6);
 }
 
 void ship_ruvo(Model &m, const Xf &xf, const Theme &t)

@@ -257,7 +257,7 @@ Canvas ground_crystals()
         if (a.f2 - a.f1 < 1.4)
             base = crystal ? rgb(190, 255, 240) : rgb(18, 24, 30);
         double dust = tnoise(x, y, 72, 16, 2);
-        return mute(scale(base, 0.8 + dust * 0.3), 0.7, 0.8);
+        return mute(scale(base, 0.75 + dust * 0.3), 0.6, 0.75);
     });
 }
 
@@ -298,31 +298,57 @@ Canvas ground_canyon()
         RGBA rock = mix(rgb(70, 50, 60), rgb(200, 190, 160), std::clamp(li * 0.8 + strata * 0.25, 0.0, 1.0));
         if (h < 0.25)
             rock = mix(rgb(20, 14, 26), rock, h / 0.25);  // the gorge floor
-        return mute(rock, 0.7, 0.8);
+        return mute(rock, 0.56, 0.8);
     });
+}
+
+// Honeycomb over the tile: 16 columns by 14 rows, odd rows shifted half a cell, so the lattice wraps.
+Cell hex_cell(double x, double y)
+{
+    constexpr int cols = 16, rows = 14;
+    constexpr double sx = double(tile_w) / cols, sy = double(tile_h) / rows;
+    int r0 = int(std::floor(y / sy));
+    Cell best{1e9, 1e9, 0, 0, 0};
+    for (int r = r0 - 1; r <= r0 + 1; ++r) {
+        double shift = ((r % 2) + 2) % 2 ? sx / 2 : 0;
+        int c0 = int(std::floor((x - shift) / sx));
+        for (int cc = c0 - 1; cc <= c0 + 1; ++cc) {
+            double px = cc * sx + shift + sx / 2, py = r * sy + sy / 2;
+            double d = std::hypot((x - px) * 1.0, (y - py) * 1.15);
+            int id = (((r % rows) + rows) % rows) * cols + ((cc % cols) + cols) % cols;
+            if (d < best.f1)
+                best.f2 = best.f1, best = Cell{d, best.f2, id, px, py};
+            else if (d < best.f2)
+                best.f2 = d;
+        }
+    }
+    return best;
 }
 
 Canvas ground_hive()
 {
     return paint_tile([&](int x, int y) {
-        Cell a = cellular(x, y, 20, 101, 0.25);
+        Cell a = hex_cell(x + 0.5, y + 0.5);
         double rim = a.f2 - a.f1;
         double dx = (x - a.px) / 10.0, dy = (y - a.py) / 10.0;
         double bowl = std::clamp(0.5 + dx * 0.45 + dy * 0.5, 0.0, 1.0);  // cells are hollows: lit on the far side
-        bool filled = (a.id * 7) % 5 == 0;
-        RGBA c =
-            filled ? mix(rgb(120, 140, 30), rgb(220, 230, 100), bowl) : mix(rgb(40, 20, 50), rgb(110, 70, 100), bowl);
-        if (rim < 2.0)
-            c = rgb(170, 130, 90);
-        else if (rim < 3.2)
-            c = rgb(100, 70, 60);
-        return mute(c, 0.66, 0.85);
+        Rng r(uint32_t(a.id) * 2246822519u + 3);
+        double fill = r.uniform();
+        RGBA c = fill < 0.3   ? mix(rgb(110, 120, 30), rgb(200, 210, 90), bowl)
+                 : fill < 0.4 ? mix(rgb(90, 30, 60), rgb(170, 70, 110), bowl)
+                              : mix(rgb(34, 18, 44), rgb(96, 60, 90), bowl);
+        c = scale(c, 0.85 + tnoise(x, y, 102, 16, 2) * 0.3);
+        if (rim < 1.6)
+            c = rgb(160, 120, 84);
+        else if (rim < 3.0)
+            c = mix(rgb(90, 62, 54), rgb(130, 96, 70), bowl);
+        return mute(c, 0.64, 0.85);
     });
 }
 
 // --- clouds ---
 
-// A keyed cloud of w x h: a noisy blob lit from the upper left, its fringe broken up by dithering.
+// A keyed cloud of w x h: a heap of puffs lit from the upper left, its fringe broken up by dithering.
 Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
 {
     Canvas c(w, h);
@@ -331,27 +357,30 @@ Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
         double x, y, rx, ry;
     };
     std::vector<Lobe> lobes;
-    int n = 3 + w / 32;
+    int n = 4 + w / 20;
     for (int i = 0; i < n; ++i) {
         double t = (i + 0.5) / n;
-        lobes.push_back({w * (0.14 + 0.72 * t) + r.uniform(-3, 3), h * (0.55 + r.uniform(-0.12, 0.08)),
-                         w * r.uniform(0.16, 0.26), h * r.uniform(0.26, 0.4)});
+        double up = std::sin(t * M_PI);  // the middle of the heap rises highest
+        lobes.push_back({w * (0.12 + 0.76 * t) + r.uniform(-2, 2), h * (0.62 - 0.22 * up + r.uniform(-0.06, 0.06)),
+                         w * r.uniform(0.1, 0.16) * (0.8 + up * 0.5), h * r.uniform(0.2, 0.28) * (0.8 + up * 0.5)});
     }
     auto dens = [&](double x, double y) {
-        double d = 0;
+        double d = -1;
         for (auto &l : lobes) {
             double a = (x - l.x) / l.rx, b = (y - l.y) / l.ry;
             d = std::max(d, 1 - (a * a + b * b));
         }
-        return d + (fractal_noise(x / 9.0, y / 9.0, seed, 0, 0, 3) - 0.5) * 0.6;
+        return d + (fractal_noise(x / 7.0, y / 7.0, seed, 0, 0, 3) - 0.5) * 0.4;
     };
+    RGBA high = mix(light, rgb(255, 255, 255), 0.35);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double d = dens(x + 0.5, y + 0.5);
-            if (d < 0.05 + bayer4(x, y) * 0.25)
+            if (d < 0.04 + bayer4(x, y) * 0.12)
                 continue;
-            double li = (dens(x - 1.5, y - 1.5) - dens(x + 1.5, y + 1.5)) * 2.5 + 0.4 + d * 0.3;
-            RGBA col = li > 0.75 ? light : li > 0.35 ? body : shadow;
+            // Density still rising toward the lower right means a slope facing the light.
+            double li = (dens(x + 2.0, y + 2.0) - dens(x - 2.0, y - 2.0)) * 2.0 + 0.35 + d * 0.35;
+            RGBA col = li > 0.95 ? high : li > 0.62 ? light : li > 0.3 ? body : shadow;
             c.set(x, y, col);
         }
     return c;
@@ -458,7 +487,10 @@ Canvas text_mask(int w, int h, const char *font, int size, const char *text, int
 
 void write_logo(const GenContext &ctx, const Theme &t)
 {
-    Canvas mask = text_mask(240, 80, font_sans_bold, 76, "QORV", 68);
+    int size = 76;
+    while (text_width(font_sans_bold, size, "QORV") > 228)
+        --size;
+    Canvas mask = text_mask(240, 80, font_sans_bold, size, "QORV", 64);
     Canvas logo(240, 80);
     if (t.ep == Episode::ruvo)
         chrome_text(logo, mask, rgb(250, 245, 225), rgb(200, 190, 160), rgb(70, 40, 90), rgb(160, 230, 70),

@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     int y = gap;
     for (size_t i = 0; i < pics.size(); ++i) {
         const Picture &p = pics[i];
-        int fw = p.w / std::max(1, p.frames), z = (p.w > sheet_width / 2) ? 1 : zoom;
+        int fw = p.w / std::max(1, p.frames), z = (fw * zoom > sheet_width - 2 * gap) ? 1 : zoom;
         labels.push_back(
             {p.name + "  " + std::to_string(p.w) + "x" + std::to_string(p.h) + " /" + std::to_string(p.frames),
              {gap, y + label_height - 2}});
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     Canvas sheet(sheet_width, y, rgb(12, 12, 16));
     for (const Placed &pl : placed) {
         const Picture &p = pics[pl.pic];
-        int fw = p.w / std::max(1, p.frames), z = (p.w > sheet_width / 2) ? 1 : zoom;
+        int fw = p.w / std::max(1, p.frames), z = (fw * zoom > sheet_width - 2 * gap) ? 1 : zoom;
         for (int j = 0; j < p.h * z; ++j)
             for (int i = 0; i < fw * z; ++i) {
                 size_t o = (size_t(j / z) * p.w + pl.frame * fw + i / z) * 3;
