@@ -29,18 +29,36 @@ inline double osc_sine(double ph)
 {
     return std::sin(2.0 * synth_pi * ph);
 }
-inline double osc_saw(double ph)
-{
-    return 2.0 * (ph - std::floor(ph)) - 1.0;
-}
-inline double osc_square(double ph, double duty = 0.5)
-{
-    return ph - std::floor(ph) < duty ? 1.0 : -1.0;
-}
 inline double osc_triangle(double ph)
 {
     const double f = ph - std::floor(ph);
     return f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f;
+}
+
+// Band-limited saw and pulse (polyBLEP): the naive shapes with their jumps smoothed over one sample, which
+// keeps bright tones from folding back as inharmonic whistles. dt is the frequency over the sample rate.
+inline double poly_blep(double t, double dt)
+{
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+inline double osc_saw_bl(double ph, double dt)
+{
+    const double t = ph - std::floor(ph);
+    return 2.0 * t - 1.0 - poly_blep(t, dt);
+}
+inline double osc_pulse_bl(double ph, double dt, double duty = 0.5)
+{
+    const double t = ph - std::floor(ph);
+    const double t2 = t + 1.0 - duty;
+    return (t < duty ? 1.0 : -1.0) + poly_blep(t, dt) - poly_blep(t2 - std::floor(t2), dt);
 }
 
 // One-pole low-pass; cutoff in Hz at sample rate sr.

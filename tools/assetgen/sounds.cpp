@@ -73,8 +73,8 @@ void add_note(Buffer &buf, double start, double dur, double freq, double duty, d
         const double f = freq * (1.0 + vib * osc_sine(6.0 * t) * std::fmin(1.0, t * 8.0));
         ph += f / sr;
         const double env = sustain + (1.0 - sustain) * env_exp(t, 0.05);
-        const double release = std::fmin(1.0, (dur - t) / 0.02);
-        buf[s0 + i] += gain * env * release * (0.75 * osc_square(ph, duty) + 0.25 * osc_triangle(ph));
+        const double edges = std::fmin(1.0, std::fmin(t / 0.003, (dur - t) / 0.02));
+        buf[s0 + i] += gain * env * edges * (0.75 * osc_pulse_bl(ph, f / sr, duty) + 0.25 * osc_triangle(ph));
     }
 }
 
@@ -88,12 +88,14 @@ Buffer shot(Episode ep)
         const double t = double(i) / sr;
         if (ep == Episode::episode1) {
             // A light laser chirp.
-            ph += glide(t, 1900.0, 480.0, 0.07) / sr;
-            b[i] = env_ad(t, 0.001, 0.025) * (osc_square(ph, 0.25) * 0.7 + 0.3 * osc_triangle(ph * 0.5));
+            const double f = glide(t, 1900.0, 480.0, 0.07);
+            ph += f / sr;
+            b[i] = env_ad(t, 0.001, 0.025) * (osc_pulse_bl(ph, f / sr, 0.25) * 0.7 + 0.3 * osc_triangle(ph * 0.5));
         } else {
             // A wet, organic snap: buzz through a falling resonant band-pass.
-            ph += glide(t, 620.0, 180.0, 0.08) / sr;
-            svf.step(osc_saw(ph) + 0.3 * noise.white(), glide(t, 3200.0, 500.0, 0.06), 4.0, sr);
+            const double f = glide(t, 620.0, 180.0, 0.08);
+            ph += f / sr;
+            svf.step(osc_saw_bl(ph, f / sr) + 0.3 * noise.white(), glide(t, 3200.0, 500.0, 0.06), 4.0, sr);
             b[i] = env_ad(t, 0.002, 0.03) * svf.band;
         }
     }
@@ -179,7 +181,7 @@ Buffer shipdst(Episode ep)
         const double t = double(i) / sr;
         const double f = glide(t, ruvo ? 660.0 : 990.0, 45.0, 0.9) * (1.0 + 0.03 * osc_sine(11.0 * t));
         ph += f / sr;
-        const double tone = ruvo ? osc_saw(ph) : osc_square(ph, 0.5);
+        const double tone = ruvo ? osc_saw_bl(ph, f / sr) : osc_pulse_bl(ph, f / sr);
         b[i] = 0.35 * tone * std::fmax(0.0, 1.0 - t / 1.0);
     }
     add_blast(b, 0.05, 1.3, 5000.0, 120.0, 130.0, 30.0, 0.3, 1.2, 8000.0, 51);
