@@ -47,7 +47,7 @@ static Theme build_ruvo()
 {
     Theme t{};
     t.ep = Episode::ruvo;
-    t.mat[M_HULL] = make_ramp(rgb(208, 200, 178));
+    t.mat[M_HULL] = make_ramp(rgb(178, 168, 146));
     t.mat[M_HULL2] = make_ramp(rgb(150, 120, 110));
     t.mat[M_GLASS] = make_ramp(rgb(90, 210, 200));
     t.mat[M_EN] = make_ramp(rgb(128, 78, 160));

@@ -374,8 +374,8 @@ void write_ming(const GenContext &ctx, const Theme &t)
         m_paint_line(m, xf, -9.5, -3.5, -9.5, -7.5, 1.8, M_ACCENT);
         m_dome(m, xf, 0, 2, 3.5, 5.5, 3.5, M_EN, 1.5);
         m_dome(m, xf, 0, 4, 1.6, 2.2, 1.0, M_GLASS, 4.0);
-        m_glow(m, xf, 3.5, -4.5, 1.1, 1.1, t.enemy_core, t.enemy_mid);
-        m_glow(m, xf, -3.5, -4.5, 1.1, 1.1, t.enemy_core, t.enemy_mid);
+        m_glow(m, xf, 2.6, -2.2, 1.1, 1.1, t.enemy_core, t.enemy_mid);
+        m_glow(m, xf, -2.6, -2.2, 1.1, 1.1, t.enemy_core, t.enemy_mid);
     });
     save_keyed_png(s, out_path(ctx, "ming.png"));
 }

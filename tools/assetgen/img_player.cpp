@@ -31,20 +31,24 @@ void ship_episode1(Model &m, const Xf &xf, const Theme &t)
 
 void ship_ruvo(Model &m, const Xf &xf, const Theme &t)
 {
-    // A bone-white carapace with forward-swept claws.
-    Pts claw = {{2, 3}, {8, -2}, {11, 3}, {10.5, 8}, {9, 3.5}, {6, -3}, {2, -6}};
-    m_poly(m, xf, claw, 2.4, 2.5, M_HULL);
-    m_poly(m, xf, mirror_u(claw), 2.4, 2.5, M_HULL);
-    Pts fin = {{1, -4}, {6, -9}, {7.5, -12}, {4, -11}, {1, -8}};
-    m_poly(m, xf, fin, 1.8, 1.6, M_HULL2);
-    m_poly(m, xf, mirror_u(fin), 1.8, 1.6, M_HULL2);
-    m_dome(m, xf, 0, -1, 3.8, 10.5, 4.2, M_HULL, 0.8);
-    m_dome(m, xf, 0, 9, 2.2, 3.5, 3.0, M_HULL, 0.8);
-    m_bumps(m, M_HULL, 0.9, 2.2, 7);
-    for (int k = 0; k < 3; ++k)
-        m_groove(m, xf, -2.5, -3.0 - 3 * k, 2.5, -3.0 - 3 * k, 0.8);
-    m_dome(m, xf, 0, 4.5, 1.4, 2.2, 1.5, M_GLASS, 4.2);
-    m_glow(m, xf, 0, -11.5, 1.6, 1.6, t.engine_core, t.engine_edge);
+    // A bone-white carapace: a segmented body between two forward-curving crescent blades.
+    Pts blade = {{1.5, 4}, {6, 3.5}, {9.5, 9.5}, {11.3, 5.5}, {11, -1}, {8.5, -6}, {4, -8}, {1.5, -7}};
+    m_poly(m, xf, blade, 2.6, 2.4, M_HULL);
+    m_poly(m, xf, mirror_u(blade), 2.6, 2.4, M_HULL);
+    for (int s : {1, -1}) {
+        m_groove(m, xf, s * 4, -5.5, s * 9.5, 3.5, 0.9);
+        m_paint_line(m, xf, s * 10.3, 6.5, s * 10.6, 0, 1.2, M_HULL2);
+    }
+    Pts fin = {{1, -7}, {4.5, -10.5}, {5, -13}, {2, -12}, {1, -10}};
+    m_poly(m, xf, fin, 1.8, 1.2, M_HULL2);
+    m_poly(m, xf, mirror_u(fin), 1.8, 1.2, M_HULL2);
+    m_dome(m, xf, 0, -1.5, 3.6, 10.5, 4.4, M_HULL, 1.0);
+    m_dome(m, xf, 0, 8.5, 2.3, 4.0, 3.2, M_HULL, 1.0);
+    m_bumps(m, M_HULL, 0.5, 2.0, 7);
+    for (int k = 0; k < 4; ++k)
+        m_groove(m, xf, -3, -2.0 - 2.6 * k, 3, -2.0 - 2.6 * k, 0.9);
+    m_glow(m, xf, 0, 5.0, 1.3, 2.0, t.engine_core, t.mat[M_GLASS].c[2]);
+    m_glow(m, xf, 0, -12.0, 1.5, 1.5, t.engine_core, t.engine_edge);
 }
 
 // Player shots glow from a white core through the episode's cool colour to a deeper rim.
