@@ -94,12 +94,12 @@ std::pair<int, int> fit_size(FreeType &ft, const std::string &fit, const Area &a
     return {4, a.y0 + a.h - 1};
 }
 
-// The glyph of ch centred in the area of a w x h cell, on the shared baseline; squeezed or shrunk where it
-// would not fit, moved up or down where it would stick out.
-Mask glyph_mask(FreeType &ft, unsigned char ch, int px, int baseline, const Area &a, int w, int h)
+// The glyph of ch centred in the area of a w x h cell, on the shared baseline, widened by xscale; squeezed or
+// shrunk where it would not fit, moved up or down where it would stick out.
+Mask glyph_mask(FreeType &ft, unsigned char ch, int px, double xscale, int baseline, const Area &a, int w, int h)
 {
     Mask m(w, h);
-    double xs = 1.0;
+    double xs = xscale;
     for (int size = px; size > 3; --size) {
         FT_GlyphSlot g = ft.render(ch, size, xs);
         const int gw = int(g->bitmap.width), gh = int(g->bitmap.rows);
@@ -173,14 +173,21 @@ void paint_cell(Canvas &c, int cx, const Mask &m, const Area &a, const Look &loo
         }
 }
 
+// A font from a TrueType face. Display faces are widened, up to max_widen, until a typical glyph of `fit`
+// fills its cell: monospaced cells of narrow letters would read as spaced-out type.
 void ttf_font(const std::string &path, const char *face, const std::string &set, int w, int h, const Area &a,
-              const std::string &fit, const Look &look)
+              const std::string &fit, double max_widen, const Look &look)
 {
     FreeType ft(face);
     const auto [px, baseline] = fit_size(ft, fit, a);
+    std::vector<int> widths;
+    for (unsigned char ch : fit)
+        widths.push_back(int(ft.render(ch, px, 1.0)->bitmap.width));
+    std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
+    const double xscale = std::clamp((a.w - 1.0) / std::max(1, widths[widths.size() / 2]), 1.0, max_widen);
     Canvas c(int(set.size()) * w, h);
     for (size_t n = 0; n < set.size(); ++n)
-        paint_cell(c, int(n) * w, glyph_mask(ft, (unsigned char)set[n], px, baseline, a, w, h), a, look);
+        paint_cell(c, int(n) * w, glyph_mask(ft, (unsigned char)set[n], px, xscale, baseline, a, w, h), a, look);
     save_keyed_png(c, path);
 }
 
@@ -327,17 +334,17 @@ void gen_fonts(const GenContext &ctx)
 
     // Display faces with an outline: room for it on every side, and a clear column towards each neighbour.
     const Area display{2, 1, 13, 13};
-    ttf_font(dir + "font01.png", font_sans_bold, set1, 17, 15, display, caps,
+    ttf_font(dir + "font01.png", font_sans_bold, set1, 17, 15, display, caps, 1.35,
              Look{ramp_of(p.present), p.present_edge, true, false});
-    ttf_font(dir + "font05.png", font_sans_bold, set1, 17, 15, display, caps,
+    ttf_font(dir + "font05.png", font_sans_bold, set1, 17, 15, display, caps, 1.35,
              Look{ramp_of(p.over), p.over_edge, true, false});
     // Key caps for the name grid.
-    ttf_font(dir + "font02.png", font_mono_bold, set2, 16, 16, Area{3, 3, 10, 10}, caps,
+    ttf_font(dir + "font02.png", font_mono_bold, set2, 16, 16, Area{3, 3, 10, 10}, caps, 1.0,
              Look{ramp_of(p.cap), RGBA{}, false, false, true, p.cap_border, p.cap_fill});
     // The banner face carries lower case, accents and descenders: all of them share one baseline.
-    ttf_font(dir + "font04.png", font_sans_condensed_bold, set3, 18, 33, Area{2, 1, 14, 31}, set3,
+    ttf_font(dir + "font04.png", font_sans_condensed_bold, set3, 18, 33, Area{2, 1, 14, 31}, set3, 1.0,
              Look{ramp_of(p.banner), p.banner_edge, true, false});
-    ttf_font(dir + "font06.png", font_sans_bold, set4, 16, 14, Area{1, 0, 13, 13}, caps,
+    ttf_font(dir + "font06.png", font_sans_bold, set4, 16, 14, Area{1, 0, 13, 13}, caps, 1.25,
              Look{ramp_of(p.menu), p.menu_shadow, false, true});
     small_font(dir + "font07.bmp", p.small, p.small_shadow);
 }
