@@ -248,8 +248,11 @@ TEST(GeneratedMusic, PlayingLeavesTheRandomNumbersAlone)
         std::srand(1);
         mixed_bytes = 0;
         Mix_PlayMusic(m, 0);
-        while (mixed_bytes < long(seconds * 22050 * 4) + 22050 * 4)
+        // The disk writer mixes a pass in a second or two; the guard only keeps a broken mixer from hanging.
+        const Uint32 start = SDL_GetTicks();
+        while (mixed_bytes < long(seconds * 22050 * 4) + 22050 * 4 && SDL_GetTicks() - start < 30000)
             SDL_Delay(5);
+        EXPECT_GE(mixed_bytes, long(seconds * 22050 * 4)) << "the mixer stopped before the end of the song";
         Mix_HaltMusic();
         Mix_FreeMusic(m);
         for (int v : expected)
