@@ -519,22 +519,24 @@ void write_quandrel(const GenContext &ctx, const Theme &t)
     save_keyed_png(pic, out_path(ctx, "quandrel.png"));
 }
 
-// The name-entry plate: a riveted metal plate with a dark inset where the name is drawn at twice its size.
+// The name-entry plate: a bolted metal frame round a dark inset that takes the name at twice its size (four
+// 16-pixel glyphs doubled, from 5, 5).
 void write_plate(const GenContext &ctx, const Theme &t)
 {
     Model m(140, 44);
     Xf id{0, 0, 270};
-    m_poly(m, id, {{3, -0.5}, {137, -0.5}, {140, -3}, {140, -41}, {137, -44}, {3, -44}, {0, -41}, {0, -3}}, 4, 3,
+    m_poly(m, id, {{3, -0.5}, {137, -0.5}, {140, -3}, {140, -41}, {137, -44}, {3, -44}, {0, -41}, {0, -3}}, 4, 2.5,
            M_HULL);
-    m_poly(m, id, {{4, -3.5}, {136, -3.5}, {136, -40.5}, {4, -40.5}}, 1, 1, M_DARK, 1.0);
-    for (auto [x, y] : {std::pair{6.5, 6.5}, std::pair{133.5, 6.5}, std::pair{6.5, 37.5}, std::pair{133.5, 37.5}})
-        m_dome(m, id, x, -y, 1.6, 1.6, 1.5, M_HULL2, 3.5);
+    for (double x : {20.0, 70.0, 120.0}) {
+        m_dome(m, id, x, -1.8, 1.2, 1.2, 1.2, M_HULL2, 3.0);
+        m_dome(m, id, x, -42.2, 1.2, 1.2, 1.2, M_HULL2, 3.0);
+    }
     Canvas c(140, 44);
     m_render(m, t, c, 0, 0, false);
-    // The inset stays one dark colour behind the letters.
-    for (int y = 5; y < 39; ++y)
-        for (int x = 9; x < 131; ++x)
-            c.set(x, y, mix(t.mat[M_DARK].c[0], rgb(10, 12, 24), 0.5));
+    RGBA inset = mix(t.mat[M_DARK].c[0], rgb(10, 12, 24), 0.5);
+    for (int y = 4; y < 40; ++y)
+        for (int x = 4; x < 136; ++x)
+            c.set(x, y, y == 4 || x == 4 ? scale(inset, 0.6) : inset);  // the inset's shadowed upper rim
     save_keyed_png(c, out_path(ctx, "plate.png"));
 }
 
