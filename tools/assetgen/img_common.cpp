@@ -50,7 +50,7 @@ static Theme build_ruvo()
     t.mat[M_HULL] = make_ramp(rgb(178, 168, 146));
     t.mat[M_HULL2] = make_ramp(rgb(150, 120, 110));
     t.mat[M_GLASS] = make_ramp(rgb(90, 210, 200));
-    t.mat[M_EN] = make_ramp(rgb(128, 78, 160));
+    t.mat[M_EN] = make_ramp(rgb(146, 90, 180));
     t.mat[M_EN2] = make_ramp(rgb(86, 54, 112));
     t.mat[M_ACCENT] = make_ramp(rgb(150, 230, 40));
     t.mat[M_DARK] = make_ramp(rgb(52, 36, 64));

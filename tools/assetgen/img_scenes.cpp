@@ -93,15 +93,13 @@ Canvas ground_coast()
         double wave = tnoise(x, y * 2.0, 13, 16, 2);
         const double shore = 0.5;
         RGBA c;
-        if (h < shore - 0.03) {
-            double depth = std::clamp((shore - h) / 0.25, 0.0, 1.0);
-            c = mix(rgb(40, 130, 150), rgb(14, 40, 86), depth);
-            if (wave > 0.68 && depth < 0.8)
-                c = mix(c, rgb(90, 160, 180), 0.5);
+        if (h < shore - 0.012) {
+            double depth = std::clamp((shore - h) / 0.22, 0.0, 1.0);
+            c = mix(rgb(50, 140, 150), rgb(14, 40, 86), std::sqrt(depth));
+            if (wave > 0.7 && depth > 0.15 && depth < 0.8)
+                c = mix(c, rgb(80, 150, 170), 0.4);  // swell
         } else if (h < shore) {
-            c = rgb(190, 200, 200);  // surf
-            if (bayer4(x, y) > 0.6)
-                c = rgb(90, 160, 170);
+            c = rgb(200, 210, 205);  // the surf line
         } else if (h < shore + 0.035) {
             c = mix(rgb(170, 150, 110), rgb(140, 120, 80), li);
         } else {
@@ -175,7 +173,13 @@ Canvas ground_city()
         double height = pr.uniform(0.3, 1.0);
         int shade = int(height * 4) + 1;
         int ex = lx - x0, ey = ly - y0, ew = x1 - x0, eh = y1 - y0;
-        RGBA roof = mix(rgb(70, 74, 84), rgb(120, 118, 112), pr.uniform());
+        static const RGBA roofs[] = {rgb(70, 74, 84), rgb(96, 82, 70), rgb(62, 80, 84), rgb(88, 88, 80),
+                                     rgb(100, 72, 60)};
+        RGBA roof = scale(roofs[pr.range(0, 4)], pr.uniform(0.85, 1.2));
+        if (pr.uniform() < 0.12) {  // a park between the buildings
+            double n = tnoise(x, y, 41, 8, 2);
+            return mute(mix(rgb(30, 60, 30), rgb(70, 100, 50), n), 0.75);
+        }
         if (ex < 1 || ey < 1)
             return mute(mix(roof, rgb(200, 200, 210), 0.4), 0.8);  // lit edges
         if (ex >= ew - shade || ey >= eh - shade)
@@ -185,7 +189,7 @@ Canvas ground_city()
             c = rgb(200, 160, 80);  // lit windows on flat roofs
         else if ((ex + ey) % 7 == 0 && height > 0.7)
             c = scale(roof, 0.8);
-        return mute(c, 0.78);
+        return mute(c, 0.7);
     });
 }
 
@@ -250,7 +254,8 @@ Canvas ground_crystals()
         Rng r(uint32_t(a.id) * 2654435761u + 7);
         // Each Voronoi cell a facet tilted its own way; the cell edges are dark seams.
         double tx = r.uniform(-1, 1), ty = r.uniform(-1, 1);
-        double li = std::clamp(0.5 - tx * 0.45 - ty * 0.5, 0.0, 1.0);
+        double across = ((x - a.px) * tx + (y - a.py) * ty) / 20.0;  // each facet shades across its width
+        double li = std::clamp(0.5 - tx * 0.45 - ty * 0.5 - across, 0.0, 1.0);
         bool crystal = (a.id % 4) == 0 || (a.id % 7) == 1;
         RGBA base =
             crystal ? mix(rgb(40, 110, 120), rgb(150, 230, 220), li) : mix(rgb(30, 40, 50), rgb(70, 90, 96), li);
