@@ -60,8 +60,47 @@ void damage_picture(Canvas &c, int ox, int w, int h, const Theme &t, uint32_t se
 }
 
 // Boss 1 (and 3): one 144 x 80 machine in frame space, later cut into six 48 x 40 parts.
+// Boss 1 on ruvo: a brood carrier grown rather than built, on the same six-part layout.
+void boss1_brood(Model &m, const Theme &t)
+{
+    Xf id{0, 0, 270};
+    for (int s : {0, 1}) {
+        double cx = s ? 120 : 24;
+        m_dome(m, id, cx, -24, 24, 21, 5, M_BOSS2, 0, ZMode::max);  // bone wing lobes
+        for (int r = 0; r < 6; ++r) {
+            double a = (200 + r * 28) * M_PI / 180;
+            if (s)
+                a = M_PI - a;
+            m_groove(m, id, cx + 6 * std::cos(a), -24 - 5 * std::sin(a), cx + 22 * std::cos(a), -24 - 19 * std::sin(a),
+                     1.4);
+        }
+        double gx = s ? 118 : 26;  // gun maws at the lower corners
+        m_dome(m, id, gx, -58, 19, 17, 6, M_FLESH, 0, ZMode::max);
+        for (int f = -1; f <= 1; f += 2)
+            m_tube(m, id, gx + f * 6, -66, gx + f * 4, -79, 2.0, 2.0, M_BOSS2, 4.0);
+        m_glow(m, id, gx, -62, 4.5, 3.5, t.enemy_core, t.mat[M_ACCENT].c[1]);
+    }
+    m_dome(m, id, 72, -40, 40, 39, 9, M_BOSS, 0, ZMode::max);  // the carapace
+    m_bumps(m, M_BOSS, 2.4, 3.5, 51);
+    m_bumps(m, M_FLESH, 1.5, 2.5, 53);
+    for (int i = 0; i < 5; ++i)  // segment seams across the carapace
+        m_groove(m, id, 40 + i * 2, -4 - i * 8, 104 - i * 2, -4 - i * 8, 1.2);
+    m_dome(m, id, 72, -24, 13, 11, 3, M_FLESH, 8.0);  // the eye
+    m_glow(m, id, 72, -24, 9, 7.5, t.enemy_core, t.mat[M_ACCENT].c[1]);
+    m_glow(m, id, 72, -24, 2, 6, rgb(30, 14, 30), rgb(50, 24, 40));
+    for (int i = 0; i < 5; ++i) {  // the spore vents of the fan, lower middle
+        double nx = 58 + i * 7;
+        m_tube(m, id, nx, -58, nx, -77.5, 2.6, 2.5, M_FLESH, 7.0);
+        m_glow(m, id, nx, -76.5, 1.6, 1.4, t.enemy_core, t.enemy_mid);
+    }
+}
+
 void boss1_machine(Model &m, const Theme &t)
 {
+    if (ruvo(t)) {
+        boss1_brood(m, t);
+        return;
+    }
     Xf id{0, 0, 270};
     auto P = [](std::initializer_list<std::pair<double, double>> pts) {
         Pts r;
@@ -108,10 +147,6 @@ void boss1_machine(Model &m, const Theme &t)
         m_tube(m, id, nx, -62, nx, -77, 2.2, 2.0, M_DARK, 7.0);
         m_glow(m, id, nx, -76, 1.3, 1.3, t.enemy_mid, t.enemy_edge);
     }
-    if (ruvo(t)) {
-        m_bumps(m, M_BOSS, 2.0, 3.5, 51);
-        m_bumps(m, M_BOSS2, 1.6, 2.5, 52);
-    }
 }
 
 // Boss 3: a rotating-ring station (episode 1) or a hive mother (ruvo) on the same six-part layout.
@@ -127,6 +162,16 @@ void boss3_machine(Model &m, const Theme &t)
     m_dome(m, id, 72, -40, 70, 38, 5.0, M_BOSS2);
     m_dome(m, id, 72, -40, 54, 28, 2.0, M_DARK, 4.0);
     m_dome(m, id, 72, -40, 46, 24, 4.0, M_BOSS, 4.5);
+    for (int i = 0; i < 12; ++i) {  // armour plates of the inner disc
+        double a = i * M_PI / 6 + 0.26;
+        m_groove(m, id, 72 + 24 * std::cos(a), -40 + 12.5 * std::sin(a), 72 + 44 * std::cos(a), -40 + 23 * std::sin(a),
+                 1.0);
+    }
+    for (int i = 0; i < 48; ++i) {
+        double a0 = i * M_PI / 24, a1 = (i + 1) * M_PI / 24;
+        m_groove(m, id, 72 + 34 * std::cos(a0), -40 + 17.5 * std::sin(a0), 72 + 34 * std::cos(a1),
+                 -40 + 17.5 * std::sin(a1), 0.9);
+    }
     if (ruvo(t)) {
         m_bumps(m, M_BOSS2, 2.4, 3.0, 61);
         m_bumps(m, M_BOSS, 2.0, 4.0, 62);
