@@ -84,36 +84,47 @@ int main(int argc, char **argv)
         stbi_image_free(d);
     }
 
-    // Lay out: each picture starts a row with its label; its frames follow left to right, wrapping.
+    // Lay out: each picture is a block of its label over its frames (wrapping); blocks fill shelves left to
+    // right. Wide frames are drawn smaller so a background still fits beside others.
     struct Placed {
         size_t pic;
         int frame, x, y;
     };
+    auto zoom_of = [&](const Picture &p) {
+        int fw = p.w / std::max(1, p.frames), z = zoom;
+        while (z > 1 && fw * z > 360)
+            --z;
+        return z;
+    };
     std::vector<Placed> placed;
     std::vector<std::pair<std::string, std::pair<int, int>>> labels;
-    int y = gap;
+    int shelf_x = gap, shelf_y = gap, shelf_h = 0;
     for (size_t i = 0; i < pics.size(); ++i) {
         const Picture &p = pics[i];
-        int fw = p.w / std::max(1, p.frames), z = (fw * zoom > sheet_width - 2 * gap) ? 1 : zoom;
-        labels.push_back(
-            {p.name + "  " + std::to_string(p.w) + "x" + std::to_string(p.h) + " /" + std::to_string(p.frames),
-             {gap, y + label_height - 2}});
-        y += label_height;
-        int x = gap;
-        for (int f = 0; f < p.frames; ++f) {
-            if (x + fw * z > sheet_width - gap) {
-                x = gap;
-                y += p.h * z + gap;
-            }
-            placed.push_back({i, f, x, y});
-            x += fw * z + gap;
+        int fw = p.w / std::max(1, p.frames), z = zoom_of(p);
+        std::string label =
+            p.name + "  " + std::to_string(p.w) + "x" + std::to_string(p.h) + " /" + std::to_string(p.frames);
+        int cols = std::clamp((sheet_width - 2 * gap) / (fw * z + gap), 1, p.frames);
+        int rows = (p.frames + cols - 1) / cols;
+        int block_w = std::max(int(label.size()) * 6 + gap, cols * (fw * z + gap)) + gap * 2;
+        int block_h = label_height + rows * (p.h * z + gap) + gap;
+        if (shelf_x + block_w > sheet_width) {
+            shelf_x = gap;
+            shelf_y += shelf_h;
+            shelf_h = 0;
         }
-        y += p.h * z + gap * 2;
+        labels.push_back({label, {shelf_x, shelf_y + label_height - 2}});
+        for (int f = 0; f < p.frames; ++f)
+            placed.push_back(
+                {i, f, shelf_x + (f % cols) * (fw * z + gap), shelf_y + label_height + (f / cols) * (p.h * z + gap)});
+        shelf_x += block_w;
+        shelf_h = std::max(shelf_h, block_h);
     }
+    int y = shelf_y + shelf_h;
     Canvas sheet(sheet_width, y, rgb(12, 12, 16));
     for (const Placed &pl : placed) {
         const Picture &p = pics[pl.pic];
-        int fw = p.w / std::max(1, p.frames), z = (fw * zoom > sheet_width - 2 * gap) ? 1 : zoom;
+        int fw = p.w / std::max(1, p.frames), z = zoom_of(p);
         for (int j = 0; j < p.h * z; ++j)
             for (int i = 0; i < fw * z; ++i) {
                 size_t o = (size_t(j / z) * p.w + pl.frame * fw + i / z) * 3;
