@@ -545,7 +545,8 @@ void write_plate(const GenContext &ctx, const Theme &t)
     save_keyed_png(c, out_path(ctx, "plate.png"));
 }
 
-// The title backdrop: a big moon over the home world's limb, stars behind.
+// The title backdrop: a big moon over the home world's limb, stars behind; the band the menu is drawn in
+// (y 110 to 205) stays dark.
 void write_moon(const GenContext &ctx, const Theme &t)
 {
     bool ru = t.ep == Episode::ruvo;
@@ -558,7 +559,7 @@ void write_moon(const GenContext &ctx, const Theme &t)
         }
     stars(c, 402, 220, false);
     // The moon, upper right, with craters, lit from the upper left.
-    const double mx = 236, my = 92, mr = 62;
+    const double mx = 64, my = 66, mr = 56;  // upper left, clear of the menu in the middle
     Rng r(403);
     struct Crater {
         double x, y, r;
@@ -586,8 +587,8 @@ void write_moon(const GenContext &ctx, const Theme &t)
             c.set(x, y, mix(lo, hi, std::clamp(shade, 0.0, 1.0)));
         }
     // The planet's limb across the bottom, with its glowing air.
-    const double px = 120, py = 240 + 700, pr = 760;
-    for (int y = 120; y < 240; ++y)
+    const double px = 200, py = 212 + 760, pr = 760;
+    for (int y = 160; y < 240; ++y)
         for (int x = 0; x < 320; ++x) {
             double d = std::hypot(x + 0.5 - px, y + 0.5 - py);
             if (d > pr + 10)
