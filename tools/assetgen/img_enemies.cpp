@@ -248,8 +248,8 @@ void write_grounder(const GenContext &ctx, const Theme &t)
         if (ruvo(t))
             m_bumps(m, M_EN, 1.2, 1.6, 17);
         Xf dish{12, 12, 360.0 * k / 9};
-        m_tube(m, dish, 0, 0, 0, 7.0, 1.0, 1.0, M_DARK, 5.0);
-        m_poly(m, dish, {{-3.5, 6}, {3.5, 6}, {2.5, 8.5}, {-2.5, 8.5}}, 1.2, 0.7, M_EN2, 5.2);
+        m_tube(m, dish, 0, 0, 0, 7.0, 1.2, 1.0, M_DARK, 5.6);
+        m_poly(m, dish, {{-4.5, 6}, {4.5, 6}, {3.5, 9.5}, {-3.5, 9.5}}, 1.4, 0.8, M_ACCENT, 5.8);
         bool on = k < 3;
         m_glow(m, xf, 0, 0, 1.4, 1.4, on ? t.enemy_core : t.light_off, on ? t.light_on : t.light_off);
     });
