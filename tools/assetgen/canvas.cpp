@@ -47,42 +47,6 @@ RGBA scale(RGBA c, double f)
     return RGBA{clamp8(c.r * f), clamp8(c.g * f), clamp8(c.b * f), c.a};
 }
 
-RGBA with_alpha(RGBA c, int a)
-{
-    c.a = uint8_t(std::clamp(a, 0, 255));
-    return c;
-}
-
-RGBA hsv(double h, double s, double v)
-{
-    h = std::fmod(h, 360.0);
-    if (h < 0)
-        h += 360;
-    double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2.0) - 1)), m = v - c;
-    double r = 0, g = 0, b = 0;
-    switch (int(h / 60) % 6) {
-    case 0:
-        r = c, g = x;
-        break;
-    case 1:
-        r = x, g = c;
-        break;
-    case 2:
-        g = c, b = x;
-        break;
-    case 3:
-        g = x, b = c;
-        break;
-    case 4:
-        r = x, b = c;
-        break;
-    default:
-        r = c, b = x;
-        break;
-    }
-    return RGBA{clamp8((r + m) * 255), clamp8((g + m) * 255), clamp8((b + m) * 255), 255};
-}
-
 uint32_t Rng::next()
 {
     s ^= s << 13;
@@ -142,13 +106,6 @@ double fractal_noise(double x, double y, uint32_t seed, int px, int py, int octa
         py *= 2;
     }
     return sum / norm;
-}
-
-void fill_rect(Canvas &c, int x, int y, int w, int h, RGBA col)
-{
-    for (int j = std::max(0, y); j < std::min(c.h, y + h); ++j)
-        for (int i = std::max(0, x); i < std::min(c.w, x + w); ++i)
-            c.blend(i, j, col);
 }
 
 void draw_line(Canvas &c, double x0, double y0, double x1, double y1, RGBA col, double width)
@@ -234,29 +191,6 @@ void blit(Canvas &dst, const Canvas &src, int x, int y)
     for (int j = 0; j < src.h; ++j)
         for (int i = 0; i < src.w; ++i)
             dst.blend(x + i, y + j, src.get(i, j));
-}
-
-void blit_replace(Canvas &dst, const Canvas &src, int x, int y)
-{
-    for (int j = 0; j < src.h; ++j)
-        for (int i = 0; i < src.w; ++i)
-            if (src.get(i, j).a)
-                dst.set(x + i, y + j, src.get(i, j));
-}
-
-void blit_rotated(Canvas &dst, const Canvas &src, double cx, double cy, double angle_deg, double scl)
-{
-    double a = angle_deg * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
-    double reach = std::hypot(src.w, src.h) * scl / 2 + 1;
-    double scx = src.w / 2.0, scy = src.h / 2.0;
-    for (int y = int(std::floor(cy - reach)); y <= int(std::ceil(cy + reach)); ++y)
-        for (int x = int(std::floor(cx - reach)); x <= int(std::ceil(cx + reach)); ++x) {
-            double dx = (x + 0.5 - cx) / scl, dy = (y + 0.5 - cy) / scl;
-            double sx = dx * ca + dy * sa + scx, sy = -dx * sa + dy * ca + scy;
-            if (sx < 0 || sy < 0)
-                continue;
-            dst.blend(x, y, src.get(int(sx), int(sy)));
-        }
 }
 
 void outline(Canvas &c, RGBA col)
@@ -359,7 +293,8 @@ int text_width(const std::string &font_path, int pixel_height, const std::string
     return wsum;
 }
 
-void apply_key(Canvas &c)
+// Pixels with alpha < 128 become the key colour; the rest opaque and clamped clear of it.
+static void apply_key(Canvas &c)
 {
     for (RGBA &p : c.px) {
         if (p.a < 128) {
@@ -408,12 +343,6 @@ void save_jpeg(const Canvas &c, const std::string &path, int quality)
 {
     auto b = rgb_bytes(c, false);
     check_written(stbi_write_jpg(path.c_str(), c.w, c.h, 3, b.data(), quality), path);
-}
-
-void save_bmp(const Canvas &c, const std::string &path)
-{
-    auto b = rgb_bytes(c, false);
-    check_written(stbi_write_bmp(path.c_str(), c.w, c.h, 3, b.data()), path);
 }
 
 void save_keyed_bmp(const Canvas &c, const std::string &path)

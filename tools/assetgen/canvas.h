@@ -39,8 +39,6 @@ struct Canvas {
 // Colour arithmetic.
 [[nodiscard]] RGBA mix(RGBA a, RGBA b, double t);  // t 0 -> a, 1 -> b, alpha mixed too
 [[nodiscard]] RGBA scale(RGBA c, double f);        // brightness times f, clamped, alpha kept
-[[nodiscard]] RGBA with_alpha(RGBA c, int a);
-[[nodiscard]] RGBA hsv(double h_deg, double s, double v);  // opaque
 
 // A deterministic generator (xorshift-style), independent of the C library's rand().
 struct Rng {
@@ -59,7 +57,6 @@ struct Rng {
                                    double persistence = 0.5);
 
 // Primitives. All are clipped, hard-edged (no partial coverage) and blend by the colour's alpha.
-void fill_rect(Canvas &c, int x, int y, int w, int h, RGBA col);
 void draw_line(Canvas &c, double x0, double y0, double x1, double y1, RGBA col, double width = 1.0);
 void fill_circle(Canvas &c, double cx, double cy, double r, RGBA col);
 void fill_ellipse(Canvas &c, double cx, double cy, double rx, double ry, RGBA col);
@@ -68,10 +65,6 @@ void ring(Canvas &c, double cx, double cy, double r_in, double r_out, RGBA col);
 void fill_polygon(Canvas &c, const std::vector<std::pair<double, double>> &pts, RGBA col);
 // Copies src onto dst at (x, y) by src's alpha.
 void blit(Canvas &dst, const Canvas &src, int x, int y);
-// Copies only src's pixels whose alpha is nonzero, replacing (not blending).
-void blit_replace(Canvas &dst, const Canvas &src, int x, int y);
-// Rotated and scaled copy of src centred at (cx, cy), nearest pixel; angle in degrees, clockwise on screen.
-void blit_rotated(Canvas &dst, const Canvas &src, double cx, double cy, double angle_deg, double scale = 1.0);
 // A one-pixel outline of colour col around every opaque region (pixels with alpha >= 128), outside it.
 void outline(Canvas &c, RGBA col);
 
@@ -89,18 +82,13 @@ int draw_text_mono(Canvas &c, const std::string &font_path, int pixel_height, in
 // The fonts we draw with (fonts-dejavu-core).
 constexpr const char *font_sans_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char *font_mono_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
-constexpr const char *font_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Writers. They end the generator with a message on failure.
 // Keyed sprite: pixels with alpha < 128 become exact black (the colour key), the others opaque with every
 // channel clamped up to stay visible after RGB565 conversion (red >= 8, green >= 4, blue >= 8). RGB PNG.
 void save_keyed_png(const Canvas &c, const std::string &path);
-// Opaque picture (alpha ignored): RGB PNG, JPEG (quality 1..100) or 24-bit BMP.
+// Opaque picture (alpha ignored): RGB PNG or JPEG (quality 1..100).
 void save_png(const Canvas &c, const std::string &path);
 void save_jpeg(const Canvas &c, const std::string &path, int quality = 92);
-void save_bmp(const Canvas &c, const std::string &path);
 // Keyed BMP, with the same key rule as save_keyed_png.
 void save_keyed_bmp(const Canvas &c, const std::string &path);
-
-// The same key and clamping rule, applied in place (alpha becomes 0 or 255).
-void apply_key(Canvas &c);

@@ -86,16 +86,8 @@ Model::Model(int width, int height)
 {
 }
 
-std::pair<double, double> xf_apply(const Xf &xf, double u, double v)
-{
-    double a = xf.heading * M_PI / 180.0;
-    double fx = std::cos(a), fy = std::sin(a), rx = -fy, ry = fx;
-    double x = (u * rx + v * fx) * xf.scale, y = (u * ry + v * fy) * xf.scale;
-    return {xf.cx + x * std::cos(xf.roll * M_PI / 180.0), xf.cy + y};
-}
-
 namespace {
-// Inverse of xf_apply for pixel centres.
+// From frame pixel centres back to a model's local space (see Xf).
 struct Inverse {
     double cx, cy, fx, fy, rx, ry, inv_scale, inv_roll;
     explicit Inverse(const Xf &xf)

@@ -91,9 +91,6 @@ void m_bumps(Model &m, Mat mat, double amp, double cell, uint32_t seed);
 // Light direction and shading; writes the model's pixels and the outline into dst at (ox, oy).
 void m_render(const Model &m, const Theme &t, Canvas &dst, int ox, int oy, bool outline = true);
 
-// Converts a local point to frame coordinates.
-[[nodiscard]] std::pair<double, double> xf_apply(const Xf &xf, double u, double v);
-
 // Ordered 4x4 dither threshold in [0, 1).
 [[nodiscard]] double bayer4(int x, int y);
 
