@@ -237,8 +237,45 @@ void write_six_parts(const GenContext &ctx, const Theme &t, const char *prefix, 
 }
 
 // Boss 2: a heavy carrier seen from above, nose toward the player; frame 4 level, lower frames bank left.
+// Boss 2 on ruvo: a leviathan with ribbed membrane wings, a segmented carapace and its maws where the arms leave.
+void boss2_leviathan(Model &m, const Theme &t, double roll)
+{
+    Xf xf{88, 78, 270, 1, roll};
+    auto Y = [](double frame_y) { return -(frame_y - 78); };  // frame y to local v
+    for (int s : {1, -1}) {
+        Pts wing = {{s * 14.0, Y(20)},  {s * 84.0, Y(8)},   {s * 86.0, Y(40)}, {s * 70.0, Y(96)},
+                    {s * 60.0, Y(128)}, {s * 30.0, Y(140)}, {s * 14.0, Y(120)}};
+        m_poly(m, xf, wing, 3, 6, M_FLESH);
+        for (int r = 0; r < 5; ++r) {  // bone ribs fanning out from the shoulder
+            double ex = 84 - r * 6, ey = 10 + r * 28;
+            m_tube(m, xf, s * 18.0, Y(30 + r * 8), s * ex, Y(ey), 2.2, 2.0, M_BOSS2, 2.0);
+        }
+    }
+    m_bumps(m, M_FLESH, 1.5, 3.0, 73);
+    for (auto [sx, sy] : {std::pair{44.0, 139.0}, std::pair{145.0, 142.0}}) {
+        double u = sx - 88, v = -(sy - 78);
+        m_dome(m, xf, u, v, 11, 9, 5, M_BOSS, 3.0);
+        m_glow(m, xf, u, v, 4, 3.4, t.enemy_core, t.mat[M_ACCENT].c[1]);
+    }
+    m_dome(m, xf, 0, Y(76), 28, 74, 10, M_BOSS, 2.0);  // the carapace
+    m_bumps(m, M_BOSS, 2.0, 3.5, 74);
+    for (int i = 0; i < 9; ++i)
+        m_groove(m, xf, -26, Y(20 + i * 14), 26, Y(20 + i * 14), 1.4);
+    m_dome(m, xf, 0, Y(136), 16, 14, 5, M_BOSS2, 9.0);  // the head, toward the player
+    for (int s : {1, -1})
+        m_glow(m, xf, s * 7.0, Y(138), 3.2, 2.4, t.enemy_core, t.mat[M_ACCENT].c[1]);
+    m_glow(m, xf, 0, Y(60), 6, 10, t.enemy_core, t.enemy_mid);           // the heart shows through
+    for (auto [ex, ey] : {std::pair{8.0, 16.0}, std::pair{26.0, 26.0}})  // breathing sacs at the back
+        for (int s : {1, -1})
+            m_glow(m, xf, s * ex, Y(ey), 4, 3, t.engine_core, t.engine_edge);
+}
+
 void boss2_body(Model &m, const Theme &t, double roll)
 {
+    if (ruvo(t)) {
+        boss2_leviathan(m, t, roll);
+        return;
+    }
     Xf xf{88, 78, 270, 1, roll};
     auto P = [](std::initializer_list<std::pair<double, double>> pts) {
         Pts r;
@@ -276,10 +313,6 @@ void boss2_body(Model &m, const Theme &t, double roll)
     for (int i = 0; i < 6; ++i)
         for (int s : {1, -1})
             m_glow(m, xf, s * (48 + 5.5 * i), -46 + 17 * i, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
-    if (ruvo(t)) {
-        m_bumps(m, M_BOSS, 2.2, 4.0, 71);
-        m_bumps(m, M_BOSS2, 1.8, 3.0, 72);
-    }
 }
 
 void write_boss2(const GenContext &ctx, const Theme &t)
