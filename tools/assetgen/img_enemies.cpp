@@ -283,6 +283,17 @@ void write_bgpanel(const GenContext &ctx, const Theme &t)
             double a = (90 * i) * M_PI / 180;
             m_dome(m, xf, 16 * std::cos(a), 16 * std::sin(a), 2.5, 2.5, 1.2, M_DARK, 3.5);
         }
+        if (ruvo(t)) {  // glowing veins run out to the rim
+            for (int i = 0; i < 6; ++i) {
+                double a = (30 + 60 * i) * M_PI / 180, b = a + 0.35;
+                m_paint_line(m, xf, 12 * std::cos(a), 12 * std::sin(a), 27 * std::cos(b), 27 * std::sin(b), 1.3,
+                             M_ACCENT);
+            }
+        } else {  // hazard stripes along the top and bottom edges
+            for (double u = -18; u <= 16; u += 4.5)
+                for (double v : {25.0, -28.0})
+                    m_paint_line(m, xf, u, v, u + 2.5, v + 2.8, 1.6, M_ACCENT);
+        }
     });
     save_keyed_png(s, out_path(ctx, "bgpanel.png"));
 }
@@ -307,6 +318,13 @@ void write_bgpanel2(const GenContext &ctx, const Theme &t)
     m_tube(m, xf, 40, -36, 40, 36, 2.2, 2.5, M_EN, 3.0);
     for (int i = 0; i < 5; ++i)
         m_glow(m, xf, -48 + i * 9, 38, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
+    for (int i = 0; i < 3; ++i) {  // roof vents
+        m_dome(m, xf, 0 + i * 9, 34, 3.2, 3.2, 2.0, M_EN, 3.0);
+        m_dome(m, xf, 0 + i * 9, 34, 1.6, 1.6, 0.5, M_DARK, 4.2);
+    }
+    if (!ruvo(t))
+        for (double u = -56; u <= 30; u += 5)
+            m_paint_line(m, xf, u, -40.5, u + 2.5, -37.5, 1.6, M_ACCENT);
     m_glow(m, xf, 26, 12, 2.2, 2.2, t.enemy_core, t.light_on);
     Canvas c(128, 96);
     m_render(m, t, c, 0, 0, true);
