@@ -363,10 +363,11 @@ void write_plasmaball(const GenContext &ctx, const Theme &t)
                 double dx = x + 0.5 - 12, dy = y + 0.5 - 12, d = std::hypot(dx, dy) / 10.5;
                 if (d > 1.0)
                     continue;
-                double a = std::atan2(dy, dx);
-                double n = fractal_noise(3 + 2.2 * std::cos(a * 2 + ph) * d + std::cos(ph), 3 + 2.2 * d + std::sin(ph),
-                                         77, 0, 0, 3);
-                double v = (1 - d) * 0.8 + n * 0.6;
+                // Swirling filaments: noise sampled along arms that wind round the centre as the phase turns.
+                double a = std::atan2(dy, dx) + ph / 2 + d * 2.5;
+                double n = fractal_noise(4 + 2.6 * std::cos(a * 2) * d + 0.6 * std::cos(ph),
+                                         4 + 2.6 * std::sin(a * 2) * d + 0.6 * std::sin(ph), 77, 0, 0, 3);
+                double v = (1 - d) * 0.75 + n * 0.55;
                 RGBA c = v > 0.85 ? t.enemy_core : v > 0.6 ? hot : v > 0.4 ? mix(deep, hot, 0.4) : deep;
                 if (d > 0.86)
                     c = scale(hot, 0.8);

@@ -140,8 +140,8 @@ void write_killray(const GenContext &ctx, const Theme &t, bool red)
                 if (d > 1.0)
                     continue;
                 RGBA col = d < 0.4 ? mix(core, mid, d / 0.4) : mix(mid, edge, (d - 0.4) / 0.6);
-                if ((y + k) % 6 == 0 && d < 0.7)
-                    col = mix(col, core, 0.6);
+                if ((y + 2 * k) % 9 == 0 && d < 0.7)  // pulses running down the beam
+                    col = mix(col, core, 0.5);
                 strip.set(k * fw + x, y, col);
             }
     }
