@@ -586,6 +586,16 @@ void write_moon(const GenContext &ctx, const Theme &t)
             RGBA lo = ru ? rgb(40, 30, 50) : rgb(24, 24, 34), hi = ru ? rgb(220, 230, 190) : rgb(230, 226, 215);
             c.set(x, y, mix(lo, hi, std::clamp(shade, 0.0, 1.0)));
         }
+    if (ru)  // ruvo's second, smaller moon
+        for (int y = 20; y < 60; ++y)
+            for (int x = 268; x < 308; ++x) {
+                double dx = (x + 0.5 - 288) / 13, dy = (y + 0.5 - 40) / 13, d2 = dx * dx + dy * dy;
+                if (d2 > 1)
+                    continue;
+                double li = std::clamp(-dx * 0.55 - dy * 0.62 + std::sqrt(1 - d2) * 0.56, 0.0, 1.0);
+                double n = fractal_noise(x / 6.0, y / 6.0, 407, 0, 0, 3);
+                c.set(x, y, mix(rgb(30, 16, 40), mix(rgb(150, 90, 170), rgb(200, 150, 210), n), li));
+            }
     // The planet's limb across the bottom, with its glowing air.
     const double px = 200, py = 212 + 760, pr = 760;
     for (int y = 160; y < 240; ++y)
