@@ -1,0 +1,302 @@
+// The two high-score screens: the table display with its six swinging texts, and the name entry
+// with its grid, cursor, DEL and OK.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/support.h"
+#include "frontend/font.h"
+#include "frontend/hiscore.h"
+#include "sprite/sprite.h"
+#include "stage/stage.h"
+#include "tests/frontend/screen_world.h"
+
+namespace {
+
+std::string line_text(int i)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d %s  %07d", i + 1, hiscores[i].name, hiscores[i].score);
+    return text;
+}
+
+using HiscoreShow = ScreenTest;
+
+TEST_F(HiscoreShow, ShowsTheFiveLinesAndTheHeadingAsWritten)
+{
+    std::strcpy(hiscores[2].name, "AB");
+    hiscores[2].score = 123;
+    set_state(ST_HISCORE_SHOW, 0, 1);
+    frame();
+    const std::vector<std::string> lines = {"01 GP2X  0050000", "02 GP2X  0040000", "03 AB  0000123",
+                                            "04 GP2X  0020000", "05 GP2X  0010000"};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(line_text(i), lines[i]);
+        SurfacePtr expected(font_render(lines[i].c_str(), FONT_06));
+        EXPECT_EQ(surface_hash(hsc_texts.surfaces[i]), surface_hash(expected.get())) << lines[i];
+    }
+    SurfacePtr heading(font_render("TOP FIVE FIGHTERS", FONT_05));
+    EXPECT_EQ(surface_hash(hsc_texts.surfaces[5]), surface_hash(heading.get()));
+    for (SPRITE *s : hsc_texts.sprites) {
+        EXPECT_EQ(s->type, SP_ETC);
+        EXPECT_EQ(s->priority, 9);
+        EXPECT_TRUE(s->flags & SF_VISIBLE);
+    }
+}
+
+TEST_F(HiscoreShow, TextsSwingInTogetherStandAndSwingOutThenTheTitle)
+{
+    set_state(ST_HISCORE_SHOW, 0, 1);
+    frame();
+    // Amplitude 300 at the start; the lines begin on alternate sides.
+    EXPECT_FLOAT_EQ(hsc_texts.sprites[0]->x, 310.0f);
+    EXPECT_FLOAT_EQ(hsc_texts.sprites[1]->x, 14.0f - 300.0f);
+    EXPECT_FLOAT_EQ(hsc_texts.sprites[5]->x, 310.0f);
+
+    EXPECT_EQ(frames_in(ST_HISCORE_SHOW, 1), 300);
+    EXPECT_EQ(hsc_hold, 200.0f);
+    for (int i = 0; i < 5; i++) {
+        SPRITE *s = hsc_texts.sprites[i];
+        EXPECT_EQ(s->x, 10.0f + 4 * i);
+        EXPECT_EQ(s->y, 120.0f + 25 * i);
+        EXPECT_EQ(mismatches_at(hsc_texts.surfaces[i], 10 + 4 * i, 120 + 25 * i), 0) << i;
+    }
+    EXPECT_EQ(hsc_texts.sprites[5]->x, 10.0f);
+    EXPECT_EQ(hsc_texts.sprites[5]->y, 90.0f);
+
+    EXPECT_EQ(frames_in(ST_HISCORE_SHOW, 2), 200);
+    EXPECT_GT(frames_in(ST_HISCORE_SHOW, 3), 100);
+    EXPECT_EQ(state_sub, 4);
+    for (SPRITE *s : hsc_texts.sprites)
+        EXPECT_TRUE(s->x < -s->w || s->x > 320.0f);
+    frame();
+    EXPECT_EQ(state_main, ST_TITLE);
+    EXPECT_EQ(state_init, 1);
+    EXPECT_EQ(sprites, nullptr);
+}
+
+TEST_F(HiscoreShow, AnyKeyEndsItAtOnce)
+{
+    set_state(ST_HISCORE_SHOW, 0, 1);
+    session_run(50);
+    hold_key(KEY_LEFT);
+    frame();
+    EXPECT_EQ(state_main, ST_TITLE);
+    EXPECT_EQ(state_init, 1);
+    EXPECT_EQ(sprites, nullptr);
+    for (SDL_Surface *s : hsc_texts.surfaces)
+        EXPECT_EQ(s, nullptr);
+}
+
+struct PLACE_CASE {
+    int32_t score;
+    int place;
+    const char *heading;
+};
+
+class HiscoreEntryPlace : public ScreenTest, public ::testing::WithParamInterface<PLACE_CASE> {};
+
+TEST_P(HiscoreEntryPlace, TheNewScoreGoesBelowEqualOnesAndTheLastPlaceDropsOut)
+{
+    const PLACE_CASE &c = GetParam();
+    std::vector<int32_t> scores = {50000, 40000, 30000, 20000, 10000};
+    scores.insert(scores.begin() + c.place, c.score);
+    last_score = c.score;
+    set_state(ST_HISCORE_ENTRY, 0, 1);
+    frame();
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(hiscores[i].score, scores[i]) << i;
+        EXPECT_STREQ(hiscores[i].name, i == c.place ? "    " : "GP2X") << i;
+    }
+    EXPECT_EQ(entry_name, hiscores[c.place].name);
+    SurfacePtr heading(font_render(c.heading, FONT_06));
+    EXPECT_EQ(mismatches_at(heading.get(), 160 - heading->w / 2, 20), 0);
+    EXPECT_NE(solid_pixels(heading.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HiscoreEntryPlace,
+                         ::testing::Values(PLACE_CASE{60000, 0, "NEW HISCORE"},
+                                           PLACE_CASE{40001, 1, "PLACE 2 IN THE LIST"},
+                                           PLACE_CASE{40000, 2, "PLACE 3 IN THE LIST"},
+                                           PLACE_CASE{10001, 4, "PLACE 5 IN THE LIST"}));
+
+// The name entry with its grid grown and shrunk back, the cursor on the first cell.
+class HiscoreEntry : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        last_score = 45000;
+        set_state(ST_HISCORE_ENTRY, 0, 1);
+        ASSERT_GT(frames_until([] { return entry_cursor == 0; }), 0);
+    }
+
+    // Holds the key until the screen reads it, then lets it go.
+    static void press(int key)
+    {
+        hold_key(key);
+        ASSERT_GT(frames_until([] { return entry_step == 20; }, 30), 0);
+        release_key(key);
+    }
+
+    static void choose(int cell)
+    {
+        entry_cursor = cell;
+        press(KEY_FIRE);
+    }
+
+    static void choose_ok()
+    {
+        entry_cursor = 39;
+        hold_key(KEY_FIRE);
+        ASSERT_GT(frames_until([] { return state_main != ST_HISCORE_ENTRY; }, 30), 0);
+        release_key(KEY_FIRE);
+    }
+
+    static std::string name() { return std::string(entry_name, 4); }
+};
+
+TEST(HiscoreEntryGrid, GrowsForThirtyOneFramesAndShrinksForTwentyOne)
+{
+    session_start();
+    last_score = 45000;
+    set_state(ST_HISCORE_ENTRY, 0, 1);
+    EXPECT_EQ(frames_until([] { return entry_step == -2; }), 31);
+    EXPECT_NEAR(entry_keys[0].zoom, 3.1f, 1e-4f);
+    EXPECT_EQ(entry_cursor, -1);
+    EXPECT_EQ(frames_until([] { return entry_cursor == 0; }), 21);
+    EXPECT_NEAR(entry_keys[39].zoom, 1.0f, 1e-4f);
+    EXPECT_EQ(entry_step, 8);
+
+    const std::string texts = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-";
+    for (int j = 0; j < ENTRY_KEY_COUNT; j++) {
+        EXPECT_EQ(entry_keys[j].x, (j % 10) * 25 + 30);
+        EXPECT_EQ(entry_keys[j].y, (j / 10) * 25 + 100);
+        const std::string text = j < 38 ? texts.substr(j, 1) : j == 38 ? "DEL" : "OK";
+        SurfacePtr expected(font_render(text.c_str(), FONT_02));
+        EXPECT_EQ(surface_hash(entry_keys[j].surface), surface_hash(expected.get())) << j;
+        EXPECT_EQ(entry_keys[j].code, j < 38 ? texts[j] : j == 38 ? ENTRY_DEL : ENTRY_OK);
+    }
+}
+
+TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
+{
+    // A key let go before the next look does not count.
+    hold_key(KEY_RIGHT);
+    session_run(3);
+    release_key(KEY_RIGHT);
+    session_run(4);
+    EXPECT_EQ(entry_cursor, 0);
+    hold_key(KEY_RIGHT);
+    std::vector<int> moves;
+    for (int n = 1; n <= 70; n++) {
+        const int before = entry_cursor;
+        frame();
+        if (entry_cursor != before)
+            moves.push_back(n);
+    }
+    EXPECT_EQ(moves, (std::vector<int>{1, 21, 41, 61}));
+    EXPECT_EQ(entry_cursor, 4);
+}
+
+TEST_F(HiscoreEntry, TheChosenGlyphGrowsAndTheOneLeftShrinksBack)
+{
+    session_run(30);
+    EXPECT_GT(entry_keys[0].zoom, 3.0f);
+    EXPECT_LE(entry_keys[0].zoom, 3.2f + 1e-4f);
+    press(KEY_RIGHT);
+    session_run(60);
+    EXPECT_GT(entry_keys[0].zoom, 0.95f);
+    EXPECT_LE(entry_keys[0].zoom, 1.0f);
+    EXPECT_GT(entry_keys[1].zoom, 3.0f);
+}
+
+struct CURSOR_CASE {
+    int from;
+    int key;
+    int to;
+};
+
+class HiscoreEntryCursor : public HiscoreEntry, public ::testing::WithParamInterface<CURSOR_CASE> {};
+
+TEST_P(HiscoreEntryCursor, MovesWithWrapAround)
+{
+    const CURSOR_CASE &c = GetParam();
+    entry_cursor = c.from;
+    press(c.key);
+    EXPECT_EQ(entry_cursor, c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HiscoreEntryCursor,
+                         ::testing::Values(CURSOR_CASE{0, KEY_LEFT, 39}, CURSOR_CASE{39, KEY_RIGHT, 0},
+                                           CURSOR_CASE{12, KEY_LEFT, 11}, CURSOR_CASE{12, KEY_RIGHT, 13},
+                                           CURSOR_CASE{5, KEY_UP, 35}, CURSOR_CASE{35, KEY_DOWN, 5},
+                                           CURSOR_CASE{12, KEY_UP, 2}, CURSOR_CASE{12, KEY_DOWN, 22}));
+
+TEST_F(HiscoreEntry, TypesAtMostFourCharactersAndDeletesTheLast)
+{
+    choose(38);
+    EXPECT_EQ(name(), "    ");
+    EXPECT_EQ(entry_len, 0);
+    choose(0);
+    choose(1);
+    EXPECT_EQ(name(), "AB  ");
+    choose(38);
+    EXPECT_EQ(name(), "A   ");
+    choose(35);
+    choose(36);
+    choose(37);
+    EXPECT_EQ(name(), "A9.-");
+    choose(25);
+    EXPECT_EQ(name(), "A9.-");
+    EXPECT_EQ(entry_len, 4);
+    EXPECT_EQ(state_main, ST_HISCORE_ENTRY);
+}
+
+TEST_F(HiscoreEntry, TheNameIsShownOnThePlateAtTwiceItsSize)
+{
+    choose(0);
+    choose(27);
+    SDL_Surface *plate = loadbmp("plate.png");
+    SurfacePtr text(font_render("A1  ", FONT_02));
+    const int px = 160 - plate->w / 2 + 5, py = 235 - plate->h + 5;
+    SDL_LockSurface(text.get());
+    int bad = 0, lit = 0;
+    for (int y = 0; y < 2 * text->h; y++)
+        for (int x = 0; x < 2 * text->w; x++) {
+            const uint16_t p = pixel_at(text.get(), x / 2, y / 2);
+            lit += p != 0;
+            bad += p != 0 && pixel_at(screen, px + x, py + y) != p;
+        }
+    SDL_UnlockSurface(text.get());
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(HiscoreEntry, OkWithNothingTypedKeepsFourBlanksAndGoesToTheTitle)
+{
+    choose_ok();
+    EXPECT_EQ(state_main, ST_TITLE);
+    EXPECT_EQ(state_init, 1);
+    EXPECT_STREQ(hiscores[1].name, "    ");
+    EXPECT_EQ(hiscores[1].score, 45000);
+    for (const ENTRY_KEY &k : entry_keys)
+        EXPECT_EQ(k.surface, nullptr);
+}
+
+TEST_F(HiscoreEntry, LeavingFreesTheGridTheHeadingAndTheBackground)
+{
+    choose_ok();
+    const size_t heap = mallinfo2().uordblks;
+    last_score = 45000;
+    set_state(ST_HISCORE_ENTRY, 0, 1);
+    ASSERT_GT(frames_until([] { return entry_cursor == 0; }), 0);
+    EXPECT_GT(mallinfo2().uordblks, heap + 100 * 1024);
+    choose_ok();
+    EXPECT_LT(mallinfo2().uordblks, heap + 16 * 1024);
+}
+
+}  // namespace
