@@ -35,9 +35,12 @@ void write_eyefo(const GenContext &ctx, const Theme &t)
                 m_glow(m, xf, 6.0 * std::cos(a), 3.0 * std::sin(a), 0.8, 0.8, t.light_on, t.light_on);
             }
         }
-        double open = 0.55 + 0.45 * pulse(k, 15);
-        m_dome(m, xf, 0, 0, 3.2, 3.2 * open, 1.0, M_HULL2, 3.6);
-        m_glow(m, xf, 0, 0, 1.6, 1.6 * open + 0.2, t.enemy_core, t.mat[M_ACCENT].c[2]);
+        // The eye blinks once over the strip: eyeball, a hot iris and a dark pupil.
+        double open = 0.35 + 0.65 * pulse(k, 15, 7.5);
+        m_dome(m, xf, 0, 0, 3.6, 3.6 * open + 0.4, 1.0, M_HULL2, 3.6);
+        m_glow(m, xf, 0, 0, 2.2, 2.2 * open + 0.3, t.enemy_core, t.enemy_edge);
+        if (open > 0.5)
+            m_glow(m, xf, 0, 0, 0.9, 0.9, scale(t.enemy_edge, 0.3), scale(t.enemy_edge, 0.3));
     });
     save_keyed_png(s, out_path(ctx, "eyefo.png"));
 }
