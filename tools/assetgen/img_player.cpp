@@ -122,8 +122,11 @@ void write_killray(const GenContext &ctx, const Theme &t, bool red)
 {
     constexpr int fw = 10, fh = 40, frames = 12;
     RGBA core = rgb(255, 255, 255);
-    RGBA mid = red ? (t.ep == Episode::ruvo ? rgb(255, 150, 230) : rgb(255, 130, 200)) : t.shot_mid;
-    RGBA edge = red ? rgb(170, 40, 170) : t.shot_edge;
+    // The second ray stays clear of the enemy shots' colours: rose over episode 1's orange bullets, lavender over
+    // ruvo's magenta ones.
+    bool ru = t.ep == Episode::ruvo;
+    RGBA mid = red ? (ru ? rgb(190, 170, 255) : rgb(255, 130, 200)) : t.shot_mid;
+    RGBA edge = red ? (ru ? rgb(90, 60, 220) : rgb(170, 40, 170)) : t.shot_edge;
     Canvas strip(fw * frames, fh);
     for (int k = 0; k < frames; ++k) {
         double len = 8 + (fh - 8) * k / double(frames - 1);
