@@ -444,9 +444,9 @@ void write_boss02_w(const GenContext &ctx, const Theme &t)
 {
     Canvas s = model_strip(t, 12, 12, 36, [&](Model &m, int k) {
         Xf xf{6, 6, 90 + 10.0 * k};
-        m_poly(m, xf, {{-4.5, -1.5}, {0, 4.8}, {4.5, -1.5}, {0, -0.2}}, 1.6, 1.2, M_BOSS2);
-        m_dome(m, xf, 0, 0, 2.8, 3.2, 2.6, M_BOSS, 0.8);
-        m_glow(m, xf, 0, 0.2, 1.0, 1.0, t.enemy_core, t.enemy_mid);
+        m_poly(m, xf, {{-5, -3.5}, {0, 5.5}, {5, -3.5}, {0, -1.2}}, 1.8, 1.3, M_BOSS2);
+        m_dome(m, xf, 0, -0.8, 2.3, 2.6, 2.4, M_BOSS, 0.8);
+        m_glow(m, xf, 0, -0.6, 1.0, 1.0, t.enemy_core, t.enemy_mid);
     });
     save_keyed_png(s, out_path(ctx, "boss02_w.png"));
 }
