@@ -29,10 +29,16 @@ void write_ex(const GenContext &ctx, const Theme &t)
     Rng rng(1234);
     std::vector<Puff> puffs;
     for (int i = 0; i < 14; ++i) {
-        double a = rng.uniform(0, 2 * M_PI), d = i == 0 ? 0 : rng.uniform(3, 11);
-        puffs.push_back({std::cos(a) * d, std::sin(a) * d, rng.uniform(4, 7), rng.uniform(10, 15),
+        double a = rng.uniform(0, 2 * M_PI), d = i == 0 ? 0 : rng.uniform(2, 7);
+        puffs.push_back({std::cos(a) * d, std::sin(a) * d, rng.uniform(4, 7), rng.uniform(9, 12.5),
                          i == 0 ? 0 : rng.uniform(0, 0.25), rng.uniform(0, 100)});
     }
+    struct Spark {
+        double angle, speed;
+    };
+    std::vector<Spark> sparks;
+    for (int i = 0; i < 10; ++i)
+        sparks.push_back({(i + rng.uniform(-0.35, 0.35)) * 2 * M_PI / 10, rng.uniform(0.6, 1.0)});
     Canvas strip(fw * frames, fw);
     for (int k = 0; k < frames; ++k) {
         double tm = (k + 1.5) / (frames + 0.5);
@@ -46,7 +52,7 @@ void write_ex(const GenContext &ctx, const Theme &t)
                         continue;
                     double grow = 1 - std::pow(1 - std::min(1.0, lt * 1.8), 3.0);
                     double r = p.r0 + (p.r1 - p.r0) * grow;
-                    double cx = p.dx * (0.5 + grow), cy = p.dy * (0.5 + grow) - lt * 5;  // smoke rises
+                    double cx = p.dx * (0.5 + grow), cy = p.dy * (0.5 + grow) - lt * 3;  // smoke rises
                     double d = std::hypot(px - cx, py - cy) / r;
                     if (d >= 1)
                         continue;
@@ -60,6 +66,18 @@ void write_ex(const GenContext &ctx, const Theme &t)
                     continue;
                 strip.set(k * fw + x, y, fire_colour(t, heat * (0.7 + n * 0.6)));
             }
+        // Debris sparks fly out ahead of the fire during the first third, cooling as they go.
+        for (const Spark &s : sparks) {
+            double lt = tm * 3.2;
+            if (lt > 1)
+                break;
+            double r = 4 + s.speed * lt * 20;
+            double x = 24 + std::cos(s.angle) * r, y = 24 + std::sin(s.angle) * r + lt * lt * 4;
+            double tx = x - std::cos(s.angle) * 2, ty = y - std::sin(s.angle) * 2;
+            if (std::min({x, y, tx, ty}) < 0.5 || std::max({x, y, tx, ty}) > fw - 1.5)
+                continue;  // sparks leaving the cell are gone, not piled at its edge
+            draw_line(strip, k * fw + x, y, k * fw + tx, ty, fire_colour(t, 1 - lt * 0.55), 1.0);
+        }
     }
     save_keyed_png(strip, out_path(ctx, "ex.png"));
 }
