@@ -118,7 +118,7 @@ void write_cube(const GenContext &ctx, const Theme &t)
             fill_polygon(cell, in, li > 0.35 ? t.mat[M_ACCENT].c[2] : t.mat[M_ACCENT].c[1]);
             for (size_t i = 0; i < 4; ++i)
                 draw_line(cell, pts[i].first, pts[i].second, pts[(i + 1) % 4].first, pts[(i + 1) % 4].second,
-                          r.c[3].r ? mix(r.c[2], r.c[3], li > 0.5 ? 0.7 : 0.0) : r.c[2]);
+                          li > 0.5 ? mix(r.c[2], r.c[3], 0.7) : r.c[2]);  // lit edges catch the light
         }
         outline(cell, t.mat[M_EN].line);
         blit(strip, cell, k * fw, 0);
