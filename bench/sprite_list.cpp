@@ -84,11 +84,12 @@ double seconds_of(F f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void finish(benchmark::State &state, int n)
+// `items` is how many sprites one iteration handles: the whole list, or the one sprite created.
+void finish(benchmark::State &state, int n, int items)
 {
     sprite_remove_all(ALL);
     state.SetComplexityN(n);
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * items);
 }
 
 void bm_sprite_work(benchmark::State &state)
@@ -102,7 +103,7 @@ void bm_sprite_work(benchmark::State &state)
     }
     for (auto _ : state)
         sprite_work(ALL);
-    finish(state, n);
+    finish(state, n, n);
 }
 
 // Every sprite dies in its mover: the second loop removes the whole list in one pass.
@@ -117,7 +118,7 @@ void bm_sprite_work_all_dying(benchmark::State &state)
             s->mover = dying_mover;
         state.SetIterationTime(seconds_of([] { sprite_work(ALL); }));
     }
-    finish(state, n);
+    finish(state, n, n);
 }
 
 void bm_sprite_display(benchmark::State &state)
@@ -127,7 +128,7 @@ void bm_sprite_display(benchmark::State &state)
     populate(any_priority(n, rng), shot_picture(), SP_ETC, 0, rng);
     for (auto _ : state)
         sprite_display(ALL);
-    finish(state, n);
+    finish(state, n, n);
 }
 
 // A player shot in the top strip against enemies below it: every candidate is looked at and
@@ -151,7 +152,7 @@ void bm_sprite_collide(benchmark::State &state)
             break;
         }
     }
-    finish(state, n);
+    finish(state, n, n);
 }
 
 void bm_sprite_remove_all(benchmark::State &state)
@@ -163,7 +164,7 @@ void bm_sprite_remove_all(benchmark::State &state)
         populate(any_priority(n, rng), img, SP_ETC, 0, rng);
         state.SetIterationTime(seconds_of([] { sprite_remove_all(ALL); }));
     }
-    finish(state, n);
+    finish(state, n, n);
 }
 
 // One sprite of a random priority put into a list of n: the sorted insert walks to its place.
@@ -179,7 +180,7 @@ void bm_sprite_create(benchmark::State &state)
         state.SetIterationTime(seconds_of([&] { s = sprite_add(img, SHOT_FRAMES, priority, 0); }));
         sprite_remove(s);
     }
-    finish(state, n);
+    finish(state, n, 1);
 }
 
 void sizes(benchmark::internal::Benchmark *b)
