@@ -66,7 +66,7 @@ TEST_F(GameOver, GrowsTheTextsHoldsThemAndShowsTheBareBackground)
     EXPECT_EQ(state_init, 1);
 }
 
-class GameOverScore : public ScreenTest, public ::testing::WithParamInterface<std::pair<int32_t, const char *>> {};
+class GameOverScore : public ScreenTest, public ::testing::WithParamInterface<std::pair<int32_t, std::string>> {};
 
 TEST_P(GameOverScore, TheScoreLineIsPlainDecimal)
 {
@@ -75,7 +75,7 @@ TEST_P(GameOverScore, TheScoreLineIsPlainDecimal)
     // Drawn before the zoom steps on: the first frame of the hold shows the full size.
     frames_until([] { return state_sub == 4; });
     frame();
-    SurfacePtr line(font_render(text, FONT_05));
+    SurfacePtr line(font_render(text.c_str(), FONT_05));
     EXPECT_EQ(mismatches_at(line.get(), 160 - line->w / 2, 120 - line->h / 2 + 30), 0);
     // Nothing wider than the expected line was drawn in its rows.
     for (int y = 120 - line->h / 2 + 30; y < 120 + line->h / 2 + 30; y++) {
@@ -85,9 +85,9 @@ TEST_P(GameOverScore, TheScoreLineIsPlainDecimal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, GameOverScore,
-                         ::testing::Values(std::pair<int32_t, const char *>{0, "SCORE: 0"},
-                                           std::pair<int32_t, const char *>{12345, "SCORE: 12345"},
-                                           std::pair<int32_t, const char *>{1000000, "SCORE: 1000000"}));
+                         ::testing::Values(std::pair<int32_t, std::string>{0, "SCORE: 0"},
+                                           std::pair<int32_t, std::string>{12345, "SCORE: 12345"},
+                                           std::pair<int32_t, std::string>{1000000, "SCORE: 1000000"}));
 
 class GameOverNext : public ScreenTest, public ::testing::WithParamInterface<std::pair<int32_t, int32_t>> {};
 

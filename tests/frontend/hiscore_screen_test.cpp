@@ -97,6 +97,11 @@ struct PLACE_CASE {
     const char *heading;
 };
 
+void PrintTo(const PLACE_CASE &c, std::ostream *os)
+{
+    *os << c.score << " at " << c.place + 1;
+}
+
 class HiscoreEntryPlace : public ScreenTest, public ::testing::WithParamInterface<PLACE_CASE> {};
 
 TEST_P(HiscoreEntryPlace, TheNewScoreGoesBelowEqualOnesAndTheLastPlaceDropsOut)
@@ -219,6 +224,11 @@ struct CURSOR_CASE {
     int key;
     int to;
 };
+
+void PrintTo(const CURSOR_CASE &c, std::ostream *os)
+{
+    *os << c.from << " to " << c.to;
+}
 
 class HiscoreEntryCursor : public HiscoreEntry, public ::testing::WithParamInterface<CURSOR_CASE> {};
 

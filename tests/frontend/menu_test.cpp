@@ -86,6 +86,11 @@ struct MENU_CASE {
     std::vector<int> y;
 };
 
+void PrintTo(const MENU_CASE &c, std::ostream *os)
+{
+    *os << "sub state " << c.sub;
+}
+
 class MenuLayout : public ScreenTest, public ::testing::WithParamInterface<MENU_CASE> {};
 
 TEST_P(MenuLayout, ItemsAreTheTextsCentredAtTheirRows)
@@ -174,6 +179,11 @@ struct MOVE_CASE {
     bool down;
     int selected;
 };
+
+void PrintTo(const MOVE_CASE &c, std::ostream *os)
+{
+    *os << "from " << c.start << (c.up ? " up" : "") << (c.down ? " down" : "") << " to " << c.selected;
+}
 
 class MenuMove : public ScreenTest, public ::testing::WithParamInterface<MOVE_CASE> {};
 
@@ -353,6 +363,11 @@ struct CHOICE_CASE {
     bool stage = false;
 };
 
+void PrintTo(const CHOICE_CASE &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MenuChoice : public ScreenTest, public ::testing::WithParamInterface<CHOICE_CASE> {};
 
 TEST_P(MenuChoice, ActsOnTheChoiceOnceFadedOut)
@@ -415,8 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(stage_start_ticks, 1000u + 75u * 28u);
                     },
                     true},
-        CHOICE_CASE{"QuitToTitle", MENU_PAUSE, 1, {ST_TITLE, 0, 1}, nothing, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+        CHOICE_CASE{"QuitToTitle", MENU_PAUSE, 1, {ST_TITLE, 0, 1}, nothing, true}));
 
 // Each build renders texts, makes sprites with their masks and copies the screen; acting on the
 // menu gives all of it back.
