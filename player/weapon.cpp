@@ -242,6 +242,12 @@ void shield_move(SPRITE *s)
     }
 }
 
+int32_t shot_damage(const SPRITE *shot)
+{
+    // Every shot record but the shield ball's begins with its damage.
+    return shot->type == SP_PL_SHIELD ? SHIELD_DAMAGE : *static_cast<const int32_t *>(shot->data);
+}
+
 void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
 {
     if (sweep) {
@@ -255,8 +261,7 @@ void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
     if (!enemy) {
         return;
     }
-    // Every shot record but the shield ball's begins with its damage.
-    const int32_t damage = shot->type == SP_PL_SHIELD ? SHIELD_DAMAGE : *static_cast<int32_t *>(shot->data);
+    const int32_t damage = shot_damage(shot);
     if (remove_on_hit) {
         shot->type = SP_DELETE;
     }

@@ -48,5 +48,8 @@ void killray_move(SPRITE *s);
 void firebomb_move(SPRITE *s);
 void shield_move(SPRITE *s);
 
+// The hit points a player shot takes: its record's first field, overwhelming for a shield ball.
+[[nodiscard]] int32_t shot_damage(const SPRITE *shot);
+
 // Damages the first enemy the shot touches; with sweep it also removes a touched enemy shot.
 void shot_hit(SPRITE *shot, int remove_on_hit, int sweep);
