@@ -28,8 +28,6 @@ uint8_t *build_bitmap(SDL_Surface *img, int frame, int fw)
     auto *map = static_cast<uint8_t *>(safe_malloc(bytes));
     std::memset(map, 0, bytes);
     const uint32_t key = img->format->colorkey;
-    if (SDL_MUSTLOCK(img))
-        SDL_LockSurface(img);
     int bit = 0;
     for (int y = 0; y < h; y++) {
         for (int x = frame * fw; x < frame * fw + fw; x++) {
@@ -38,8 +36,6 @@ uint8_t *build_bitmap(SDL_Surface *img, int frame, int fw)
             bit++;
         }
     }
-    if (SDL_MUSTLOCK(img))
-        SDL_UnlockSurface(img);
     return map;
 }
 
@@ -64,8 +60,14 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
     c->refcount = 1;
     c->maps = static_cast<uint8_t **>(safe_malloc(static_cast<int>(sizeof(uint8_t *)) * frames));
     const int fw = img->w / frames;
+    // One lock for all frames: on a picture that has been drawn already, every lock of an RLE
+    // surface decodes the whole image and every unlock encodes it again.
+    if (SDL_MUSTLOCK(img))
+        SDL_LockSurface(img);
     for (int i = 0; i < frames; i++)
         c->maps[i] = build_bitmap(img, i, fw);
+    if (SDL_MUSTLOCK(img))
+        SDL_UnlockSurface(img);
     c->next = colmaps;
     colmaps = c;
     return c;
