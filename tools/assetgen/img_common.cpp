@@ -27,8 +27,8 @@ static Theme build_episode1()
     t.mat[M_BOSS] = make_ramp(rgb(120, 118, 112));
     t.mat[M_BOSS2] = make_ramp(rgb(150, 96, 52));
     t.mat[M_FLESH] = make_ramp(rgb(160, 90, 70));
-    t.mat[M_GROUND] = make_ramp(rgb(84, 88, 80));
-    t.mat[M_GROUND2] = make_ramp(rgb(64, 70, 78));
+    t.mat[M_GROUND] = make_ramp(rgb(66, 70, 64));
+    t.mat[M_GROUND2] = make_ramp(rgb(50, 56, 64));
     t.mat[M_GOLD] = make_ramp(rgb(220, 170, 50));
     t.shot_core = rgb(255, 255, 255);
     t.shot_mid = rgb(140, 230, 255);
@@ -57,8 +57,8 @@ static Theme build_ruvo()
     t.mat[M_BOSS] = make_ramp(rgb(118, 70, 140));
     t.mat[M_BOSS2] = make_ramp(rgb(170, 150, 120));
     t.mat[M_FLESH] = make_ramp(rgb(170, 84, 130));
-    t.mat[M_GROUND] = make_ramp(rgb(76, 62, 88));
-    t.mat[M_GROUND2] = make_ramp(rgb(60, 84, 70));
+    t.mat[M_GROUND] = make_ramp(rgb(62, 50, 72));
+    t.mat[M_GROUND2] = make_ramp(rgb(46, 66, 56));
     t.mat[M_GOLD] = make_ramp(rgb(200, 190, 70));
     t.shot_core = rgb(255, 255, 255);
     t.shot_mid = rgb(170, 255, 240);

@@ -269,10 +269,10 @@ void write_bgpanel(const GenContext &ctx, const Theme &t)
         m_poly(m, xf, regular(8, 20, 22.5), 1.0, 2.0, M_GROUND2, 2.5);
         if (ruvo(t)) {
             m_bumps(m, M_GROUND, 1.4, 3.0, 23);
-            m_dome(m, xf, 0, 0, 11, 11, 4, M_EN2, 3.0);
-            m_bumps(m, M_EN2, 1.4, 2.0, 29);
+            m_dome(m, xf, 0, 0, 11, 11, 4, M_GROUND2, 3.0);
+            m_bumps(m, M_GROUND2, 1.4, 2.0, 29);
         } else {
-            m_dome(m, xf, 0, 0, 11, 11, 1.2, M_EN2, 3.0);
+            m_dome(m, xf, 0, 0, 11, 11, 1.2, M_GROUND2, 3.0);
             for (int i = -2; i <= 2; ++i)
                 m_groove(m, xf, -9, i * 3.5, 9, i * 3.5, 0.8);
         }
@@ -312,17 +312,17 @@ void write_bgpanel2(const GenContext &ctx, const Theme &t)
     m_poly(m, xf, {{-52, 34}, {-10, 34}, {-10, -6}, {-52, -6}}, 3.0, 2.5, M_GROUND2, 3.0);
     for (int i = 0; i < 6; ++i)
         m_groove(m, xf, -50, 28 - i * 6, -12, 28 - i * 6, 1.0);
-    m_dome(m, xf, 26, 12, 16, 16, ruvo(t) ? 7 : 3, M_EN2, 3.0);
+    m_dome(m, xf, 26, 12, 16, 16, ruvo(t) ? 7 : 3, M_GROUND2, 3.0);
     if (ruvo(t))
-        m_bumps(m, M_EN2, 1.5, 2.5, 37);
+        m_bumps(m, M_GROUND2, 1.5, 2.5, 37);
     m_dome(m, xf, 26, 12, 7, 7, 2, M_DARK, ruvo(t) ? 9 : 5.0);
-    m_tube(m, xf, -50, -20, 50, -20, 3.0, 3.0, M_EN, 3.0);
-    m_tube(m, xf, -50, -30, 50, -30, 2.2, 2.5, M_EN, 3.0);
-    m_tube(m, xf, 40, -36, 40, 36, 2.2, 2.5, M_EN, 3.0);
+    m_tube(m, xf, -50, -20, 50, -20, 3.0, 3.0, M_GROUND2, 3.0);
+    m_tube(m, xf, -50, -30, 50, -30, 2.2, 2.5, M_GROUND2, 3.0);
+    m_tube(m, xf, 40, -36, 40, 36, 2.2, 2.5, M_GROUND2, 3.0);
     for (int i = 0; i < 5; ++i)
         m_glow(m, xf, -48 + i * 9, 38, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
     for (int i = 0; i < 3; ++i) {  // roof vents
-        m_dome(m, xf, 0 + i * 9, 34, 3.2, 3.2, 2.0, M_EN, 3.0);
+        m_dome(m, xf, 0 + i * 9, 34, 3.2, 3.2, 2.0, M_GROUND2, 3.0);
         m_dome(m, xf, 0 + i * 9, 34, 1.6, 1.6, 0.5, M_DARK, 4.2);
     }
     if (!ruvo(t))

@@ -233,14 +233,15 @@ Canvas ground_spores()
         double li = f.light(x, y, 30);
         RGBA c = mix(rgb(40, 24, 50), rgb(100, 70, 110), li);
         Cell a = cellular(x, y, 20, 62, 0.9);
-        double pod = 1 - a.f1 / 6.5;
-        if (pod > 0 && (a.id % 3) != 0) {
+        double pod = 1 - a.f1 / 5.5;
+        bool has_pod = (a.id * 7) % 5 < 2;
+        if (pod > 0 && has_pod) {
             double dx = (x - a.px) / 6.5, dy = (y - a.py) / 6.5;
             double pl = std::clamp(0.5 - dx * 0.6 - dy * 0.6, 0.0, 1.0);
-            c = pl > 0.75 ? rgb(170, 220, 90) : pl > 0.4 ? rgb(110, 160, 60) : rgb(60, 90, 40);
-            if (pod > 0.7)
-                c = rgb(200, 240, 120);
-        } else if (pod > -0.25 && (a.id % 3) != 0) {
+            c = pl > 0.75 ? rgb(120, 150, 80) : pl > 0.4 ? rgb(80, 110, 56) : rgb(46, 64, 40);
+            if (pod > 0.75)
+                c = rgb(150, 180, 96);
+        } else if (pod > -0.25 && has_pod) {
             c = scale(c, 0.6);  // the hollow round each pod
         }
         return mute(c, 0.72, 0.85);
