@@ -263,7 +263,7 @@ Canvas ground_crystals()
         if (a.f2 - a.f1 < 1.4)
             base = crystal ? rgb(190, 255, 240) : rgb(18, 24, 30);
         double dust = tnoise(x, y, 72, 16, 2);
-        return mute(scale(base, 0.75 + dust * 0.3), 0.6, 0.75);
+        return mute(scale(base, 0.75 + dust * 0.3), 0.5, 0.7);
     });
 }
 
