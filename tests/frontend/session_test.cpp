@@ -176,8 +176,11 @@ TEST(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
     ASSERT_TRUE(run_until([] { return state_main != ST_GAMEOVER; }, 400));
     ASSERT_EQ(state_main, ST_HISCORE_ENTRY);
 
-    // "QOX", DEL, "RV", OK.
+    // Fourth place, under the heading that says so; then "QOX", DEL, "RV", OK.
     ASSERT_TRUE(run_until([] { return entry_cursor == 0; }, 100));
+    SurfacePtr heading(font_render("PLACE 4 IN THE LIST", FONT_06));
+    EXPECT_EQ(mismatches_at(heading.get(), 160 - heading->w / 2, 20), 0);
+    EXPECT_EQ(entry_name, hiscores[3].name);
     for (int cell : {16, 14, 23, 38, 17, 21})
         entry_choose(cell);
     EXPECT_EQ(std::string(entry_name), "QORV");
