@@ -25,7 +25,8 @@ static SPRITE *enemy_sprite(const char *image, int frames, int32_t type, int8_t 
 // Heading toward a target point: single-precision differences, double atan2, kept as float.
 static float heading_to(const SPRITE *s, int32_t target_x, int32_t target_y)
 {
-    return (float)std::atan2((double)((float)target_y - s->y), (double)((float)target_x - s->x));
+    return static_cast<float>(std::atan2(static_cast<double>(static_cast<float>(target_y) - s->y),
+                                         static_cast<double>(static_cast<float>(target_x) - s->x)));
 }
 
 void drager_add(int32_t L)
@@ -62,11 +63,11 @@ void drager_move(SPRITE *s)
                 rec->closing = 1;
         }
     }
-    s->y = (float)((double)s->y + 1.5 * (double)frame_factor);
+    s->y = static_cast<float>(static_cast<double>(s->y) + 1.5 * static_cast<double>(frame_factor));
     if (s->x > 240.0f)
-        s->x = (float)((double)s->x + -0.6 * (double)frame_factor);
+        s->x = static_cast<float>(static_cast<double>(s->x) + -0.6 * static_cast<double>(frame_factor));
     else
-        s->x = (float)((double)s->x + 0.6 * (double)frame_factor);
+        s->x = static_cast<float>(static_cast<double>(s->x) + 0.6 * static_cast<double>(frame_factor));
     if (s->y > 240.0f)
         s->type = SP_DELETE;
 }
@@ -93,15 +94,15 @@ void badguy_add(int32_t L)
             x = std::rand() % 40 + 340;
             break;
         }
-        s->x = (float)x;
-        s->y = (float)(std::rand() % 40 - 90);
+        s->x = static_cast<float>(x);
+        s->y = static_cast<float>(std::rand() % 40 - 90);
         auto *rec = static_cast<BADGUY *>(safe_malloc(sizeof(BADGUY)));
         rec->score = 5 * L + 5;
         rec->health = 1;
         rec->state = 0;
-        rec->target_x = (int32_t)player->x;
-        rec->target_y = (int32_t)player->y;
-        rec->speed = (float)(std::rand() % 200) * frame_factor * (float)(L + 3) * 0.01f;
+        rec->target_x = static_cast<int32_t>(player->x);
+        rec->target_y = static_cast<int32_t>(player->y);
+        rec->speed = static_cast<float>(std::rand() % 200) * frame_factor * static_cast<float>(L + 3) * 0.01f;
         rec->strength = L;
         s->data = rec;
     }
@@ -114,17 +115,19 @@ void badguy_move(SPRITE *s)
         rec->state = 1;
         s->anim_speed = -3;
         rec->target_x = -100;
-        rec->target_y = (int32_t)player->y;
+        rec->target_y = static_cast<int32_t>(player->y);
         if (rec->strength > 0)
-            enemy_shot_add(s, (float)(rec->strength + 1));
-        rec->speed = (float)((double)frame_factor * 6.0);
+            enemy_shot_add(s, static_cast<float>(rec->strength + 1));
+        rec->speed = static_cast<float>(static_cast<double>(frame_factor) * 6.0);
     }
-    if (s->x <= (float)-s->w)
+    if (s->x <= static_cast<float>(-s->w))
         s->type = SP_DELETE;
     // The speed already holds the frame_factor of the frame in which it was set.
     const float a = heading_to(s, rec->target_x, rec->target_y);
-    s->x = (float)((double)s->x + std::cos((double)a) * (double)rec->speed);
-    s->y = (float)((double)s->y + std::sin((double)a) * (double)rec->speed);
+    s->x = static_cast<float>(static_cast<double>(s->x) +
+                              std::cos(static_cast<double>(a)) * static_cast<double>(rec->speed));
+    s->y = static_cast<float>(static_cast<double>(s->y) +
+                              std::sin(static_cast<double>(a)) * static_cast<double>(rec->speed));
 }
 
 void xev_add(int32_t L)
@@ -139,14 +142,14 @@ void xev_add(int32_t L)
             x = 320 - std::rand() % 20;
         else
             x = std::rand() % 20 + 170;
-        s->x = (float)x;
-        s->y = (float)(std::rand() % 20 - 50);
+        s->x = static_cast<float>(x);
+        s->y = static_cast<float>(std::rand() % 20 - 50);
         auto *rec = static_cast<XEV *>(safe_malloc(sizeof(XEV)));
         rec->score = 5;
         rec->health = 1;
         rec->state = 0;
-        rec->target_x = (int32_t)player->x;
-        rec->target_y = (int32_t)player->y;
+        rec->target_x = static_cast<int32_t>(player->x);
+        rec->target_y = static_cast<int32_t>(player->y);
         rec->strength = L;
         s->data = rec;
     }
@@ -159,12 +162,12 @@ void xev_move(SPRITE *s)
         rec->state = 1;
         s->anim_speed = -1;
         rec->target_x = -100;
-        rec->target_y = (int32_t)player->y;
+        rec->target_y = static_cast<int32_t>(player->y);
         if (rec->strength != 0)
-            enemy_shot_add(s, (float)(rec->strength + 1));
-        bonus_add((int)s->x, (int)s->y, SP_BONUS_WEAPON + std::rand() % 6);
+            enemy_shot_add(s, static_cast<float>(rec->strength + 1));
+        bonus_add(static_cast<int>(s->x), static_cast<int>(s->y), SP_BONUS_WEAPON + std::rand() % 6);
     }
-    if (s->x <= (float)-s->w)
+    if (s->x <= static_cast<float>(-s->w))
         s->type = SP_DELETE;
     enemy_step(s, heading_to(s, rec->target_x, rec->target_y), 6.0);
 }
@@ -172,7 +175,7 @@ void xev_move(SPRITE *s)
 void mine_add(int32_t L)
 {
     SPRITE *s = enemy_sprite("12side.png", 19, SP_EN_MINE, 1, mine_move);
-    s->x = (float)(std::rand() % 330 - 10);
+    s->x = static_cast<float>(std::rand() % 330 - 10);
     s->y = -40.0f;
     auto *rec = static_cast<MINE *>(safe_malloc(sizeof(MINE)));
     rec->score = 30;
@@ -188,7 +191,7 @@ void mine_add(int32_t L)
 // The timer is an integer: truncation drops the fraction of every frame_factor.
 static bool mine_count_down(MINE *rec)
 {
-    rec->timer = (int32_t)((float)rec->timer - frame_factor);
+    rec->timer = static_cast<int32_t>(static_cast<float>(rec->timer) - frame_factor);
     return rec->timer <= 0;
 }
 
@@ -198,8 +201,8 @@ void mine_move(SPRITE *s)
     switch (rec->state) {
     case 0:
         enemy_step(s, heading_to(s, rec->target_x, rec->target_y), 1.5);
-        if (s->x >= (float)(rec->target_x - 1) && s->x <= (float)(rec->target_x + 1) &&
-            s->y >= (float)(rec->target_y - 1) && s->y <= (float)(rec->target_y + 1)) {
+        if (s->x >= static_cast<float>(rec->target_x - 1) && s->x <= static_cast<float>(rec->target_x + 1) &&
+            s->y >= static_cast<float>(rec->target_y - 1) && s->y <= static_cast<float>(rec->target_y + 1)) {
             rec->state = 1;
             rec->timer = 50;
         }
@@ -242,8 +245,8 @@ void mine_fragment_move(SPRITE *s)
 {
     const auto *rec = static_cast<MINE_FRAGMENT *>(s->data);
     if (rec->strength != 0 && one_in(100 - 10 * rec->strength))
-        enemy_shot_add(s, (float)(rec->strength + 3));
-    enemy_step(s, (double)rec->angle * DEG_TO_RAD, 3.0);
-    if (s->x < (float)-s->w || s->x > 320.0f || s->y < (float)-s->h || s->y > 240.0f)
+        enemy_shot_add(s, static_cast<float>(rec->strength + 3));
+    enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, 3.0);
+    if (s->x < static_cast<float>(-s->w) || s->x > 320.0f || s->y < static_cast<float>(-s->h) || s->y > 240.0f)
         s->type = SP_DELETE;
 }

@@ -28,8 +28,8 @@ static void ground_add(const char *image, int frames, int priority, uint8_t flag
     s->anim_speed = anim_speed;
     s->frame = 0;
     s->mover = mover;
-    s->x = (float)(p / 1000);
-    s->y = (float)(-s->h - p % 1000);
+    s->x = static_cast<float>(p / 1000);
+    s->y = static_cast<float>(-s->h - p % 1000);
     auto *rec = static_cast<GROUND *>(safe_malloc(sizeof(GROUND)));
     rec->score = 10;
     rec->health = 2;

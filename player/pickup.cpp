@@ -38,7 +38,7 @@ static void extra_pickup(PLAYER *p, int bx, int by)
 static void ship_hit(SPRITE *ship, PLAYER *p, SPRITE *other)
 {
     p->status = PL_HIT;
-    explosion_add((int)(other->x + 5), (int)(other->y + 5), 0.0f, std::rand() % 3 + 1);
+    explosion_add(static_cast<int>(other->x + 5), static_cast<int>(other->y + 5), 0.0f, std::rand() % 3 + 1);
     p->explode = 0;
     // Ramming gives no points.
     other->type = SP_DELETE;
@@ -52,8 +52,8 @@ void player_collide(SPRITE *ship, int mask)
     if (other == nullptr)
         return;
     auto *p = static_cast<PLAYER *>(ship->data);
-    const int bx = (int)other->x;
-    const int by = (int)other->y;
+    const int bx = static_cast<int>(other->x);
+    const int by = static_cast<int>(other->y);
     switch (other->type) {
     case SP_BONUS_WEAPON:
         sound_play(SND_BONUS);
