@@ -133,6 +133,7 @@ struct Look {
     bool shadow = false;
     bool boxed = false;
     RGBA box_border{}, box_fill{};
+    bool bold = false;  // strokes widened by a pixel to the right
 };
 
 RGBA ramp(const std::vector<RGBA> &stops, double t)
@@ -179,15 +180,23 @@ void ttf_font(const std::string &path, const char *face, const std::string &set,
               const std::string &fit, double max_widen, const Look &look)
 {
     FreeType ft(face);
-    const auto [px, baseline] = fit_size(ft, fit, a);
+    // A bold face's shape leaves the area's last column for the widening.
+    const Area shape = look.bold ? Area{a.x0, a.y0, a.w - 1, a.h} : a;
+    const auto [px, baseline] = fit_size(ft, fit, shape);
     std::vector<int> widths;
     for (unsigned char ch : fit)
         widths.push_back(int(ft.render(ch, px, 1.0)->bitmap.width));
     std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
-    const double xscale = std::clamp((a.w - 1.0) / std::max(1, widths[widths.size() / 2]), 1.0, max_widen);
+    const double xscale = std::clamp((shape.w - 1.0) / std::max(1, widths[widths.size() / 2]), 1.0, max_widen);
     Canvas c(int(set.size()) * w, h);
-    for (size_t n = 0; n < set.size(); ++n)
-        paint_cell(c, int(n) * w, glyph_mask(ft, (unsigned char)set[n], px, xscale, baseline, a, w, h), a, look);
+    for (size_t n = 0; n < set.size(); ++n) {
+        Mask m = glyph_mask(ft, (unsigned char)set[n], px, xscale, baseline, shape, w, h);
+        if (look.bold)
+            for (int y = 0; y < h; ++y)
+                for (int x = w - 1; x > 0; --x)
+                    m.on[size_t(y) * w + x] |= m.on[size_t(y) * w + x - 1];
+        paint_cell(c, int(n) * w, m, a, look);
+    }
     save_keyed_png(c, path);
 }
 
@@ -344,7 +353,9 @@ void gen_fonts(const GenContext &ctx)
     // The banner face carries lower case, accents and descenders: all of them share one baseline.
     ttf_font(dir + "font04.png", font_sans_condensed_bold, set3, 18, 33, Area{2, 1, 14, 31}, set3, 1.0,
              Look{ramp_of(p.banner), p.banner_edge, true, false});
-    ttf_font(dir + "font06.png", font_sans_bold, set4, 16, 14, Area{1, 0, 13, 13}, caps, 1.25,
-             Look{ramp_of(p.menu), p.menu_shadow, false, true});
+    // Menu items: the highlighted one is drawn as four opaque copies a few pixels apart, the oldest on top, so
+    // every glyph carries a full dark outline that keeps the top copy's letters apart from the copies beneath.
+    ttf_font(dir + "font06.png", font_sans_bold, set4, 16, 14, Area{2, 1, 12, 12}, caps, 1.25,
+             Look{.fill = ramp_of(p.menu), .edge = p.menu_shadow, .outline = true, .bold = true});
     small_font(dir + "font07.bmp", p.small, p.small_shadow);
 }
