@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bosses/boss01.h"
+#include "bosses/boss03.h"
 #include "core/pacing.h"
 #include "core/support.h"
 #include "effects/bonus.h"
@@ -265,7 +267,15 @@ void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
     if (remove_on_hit) {
         shot->type = SP_DELETE;
     }
-    // The bosses' own hit handlers come with the bosses; until then a boss part takes no damage.
+    if (enemy->type == SP_EN_BOSS01) {
+        boss01_hit(enemy, shot);
+        return;
+    }
+    if (enemy->type == SP_EN_BOSS03) {
+        boss03_hit(enemy, shot);
+        return;
+    }
+    // Boss 2's hit handler comes with boss 2; until then its parts take no damage.
     if (is_boss(enemy->type)) {
         return;
     }
