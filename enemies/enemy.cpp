@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bosses/boss01.h"
+#include "bosses/boss03.h"
 #include "core/pacing.h"
 #include "core/support.h"
 #include "effects/bonus.h"
@@ -32,9 +34,9 @@ const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds = {{
     {"MING", nullptr},
     {"GREETER", nullptr},
     {"CURVER", nullptr},
-    {"BOSS01", nullptr},
+    {"BOSS01", boss01_add},
     {"BOSS02", nullptr},
-    {"BOSS03", nullptr},
+    {"BOSS03", boss03_add},
 }};
 
 bool enemy_add(const char *name, int32_t param)
