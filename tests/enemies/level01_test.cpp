@@ -120,7 +120,8 @@ TEST_F(Stage1Run, WholeStageRunsWithABoundedWorld)
             EXPECT_EQ(seen.count(type), 1u) << std::hex << type;
         EXPECT_TRUE(bonus);
         EXPECT_LT(peak, 400);
-        // After the last wave the age limit and the edges have cleared the sky.
+        // The boss stays until it is shot down; without it, the age limit and the edges clear the sky.
+        sprite_remove_all_type(SP_EN_BOSS01);
         for (int frame = 0; frame < 1100; frame++)
             sprite_work(0xff00);
         EXPECT_EQ(sprite_count(SP_ENEMY | SP_EN_SHOT), 0);
