@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "bosses/boss01.h"
+#include "bosses/boss02.h"
 #include "bosses/boss03.h"
 #include "core/pacing.h"
 #include "core/support.h"
 #include "effects/bonus.h"
 #include "enemies/diver.h"
+#include "enemies/formation.h"
+#include "enemies/orbit.h"
 #include "frontend/font.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
@@ -20,22 +23,22 @@
 // Kinds of later stages keep a null creation until they are built.
 const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds = {{
     {"XEV", xev_add},
-    {"CRUSHER", nullptr},
-    {"EYEFO", nullptr},
-    {"CUBE", nullptr},
+    {"CRUSHER", crusher_add},
+    {"EYEFO", eyefo_add},
+    {"CUBE", cube_add},
     {"DRAGER", drager_add},
     {"MINE", mine_add},
     {"RWINGX", nullptr},
     {"CIR", nullptr},
     {"ZATAK", nullptr},
     {"BADGUY", badguy_add},
-    {"PROBALL", nullptr},
-    {"PLASMABALL", nullptr},
+    {"PROBALL", proball_add},
+    {"PLASMABALL", plasmaball_add},
     {"MING", nullptr},
     {"GREETER", nullptr},
     {"CURVER", nullptr},
     {"BOSS01", boss01_add},
-    {"BOSS02", nullptr},
+    {"BOSS02", boss02_add},
     {"BOSS03", boss03_add},
 }};
 
