@@ -12,8 +12,10 @@
 #include "core/support.h"
 #include "effects/bonus.h"
 #include "enemies/diver.h"
+#include "enemies/flyer.h"
 #include "enemies/formation.h"
 #include "enemies/orbit.h"
+#include "enemies/swoop.h"
 #include "frontend/font.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
@@ -28,15 +30,15 @@ const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds = {{
     {"CUBE", cube_add},
     {"DRAGER", drager_add},
     {"MINE", mine_add},
-    {"RWINGX", nullptr},
-    {"CIR", nullptr},
-    {"ZATAK", nullptr},
+    {"RWINGX", rwingx_add},
+    {"CIR", cir_add},
+    {"ZATAK", zatak_add},
     {"BADGUY", badguy_add},
     {"PROBALL", proball_add},
     {"PLASMABALL", plasmaball_add},
-    {"MING", nullptr},
-    {"GREETER", nullptr},
-    {"CURVER", nullptr},
+    {"MING", ming_add},
+    {"GREETER", greeter_add},
+    {"CURVER", curver_add},
     {"BOSS01", boss01_add},
     {"BOSS02", boss02_add},
     {"BOSS03", boss03_add},
