@@ -46,10 +46,14 @@ TEST_F(EnemyFramework, EnemyAddCreatesTheWavesOfBuiltKindsOnly)
         int count;
     };
     const CASE cases[] = {
-        {"XEV", true, SP_EN_XEV, 3},   {"DRAGER", true, SP_EN_DRAGER, 2},
-        {"MINE", true, SP_EN_MINE, 1}, {"BADGUY", true, SP_EN_BADGUY, 10},
-        {"CRUSHER", false, 0, 0},      {"BOSS01", true, SP_EN_BOSS01, 6},
-        {"xev", false, 0, 0},          {"XEV ", false, 0, 0},
+        {"XEV", true, SP_EN_XEV, 3},
+        {"DRAGER", true, SP_EN_DRAGER, 2},
+        {"MINE", true, SP_EN_MINE, 1},
+        {"BADGUY", true, SP_EN_BADGUY, 10},
+        {"CRUSHER", true, SP_EN_CRUSHER, 10},
+        {"BOSS01", true, SP_EN_BOSS01, 6},
+        {"xev", false, 0, 0},
+        {"XEV ", false, 0, 0},
         {"BGPANEL", false, 0, 0},
     };
     for (const CASE &c : cases) {
