@@ -79,6 +79,26 @@ void stage_frame()
     controller_work();
 }
 
+TEST_F(Formations, LevelKeywordsCreateTheWaves)
+{
+    struct CASE {
+        const char *name;
+        int32_t type;
+        size_t members;
+        bool formation;
+    };
+    for (const CASE &c : {CASE{"CRUSHER", SP_EN_CRUSHER, 10, true}, CASE{"PROBALL", SP_EN_PROBALL, 24, true},
+                          CASE{"PLASMABALL", SP_EN_PLASMABALL, 24, false}}) {
+        SCOPED_TRACE(c.name);
+        sprite_remove_all(SP_ENEMY);
+        controller_remove_all();
+        EXPECT_TRUE(enemy_add(c.name, 2));
+        EXPECT_EQ(sprites_of_type(c.type).size(), c.members);
+        EXPECT_EQ(sprite_count(SP_ENEMY), (int)c.members);
+        EXPECT_EQ(controllers != nullptr, c.formation);
+    }
+}
+
 TEST_F(Formations, CrusherRowLeadsWithItsOuterMembers)
 {
     for (const int32_t L : {0, 4, 9}) {

@@ -62,6 +62,24 @@ size_t count_of(int32_t type)
     return sprites_of_type(type).size();
 }
 
+TEST_F(Orbits, LevelKeywordsCreateTheWaves)
+{
+    struct CASE {
+        const char *name;
+        int32_t type;
+        bool formation;
+    };
+    for (const CASE &c : {CASE{"EYEFO", SP_EN_EYEFO, true}, CASE{"CUBE", SP_EN_CUBE, false}}) {
+        SCOPED_TRACE(c.name);
+        sprite_remove_all(SP_ENEMY);
+        controller_remove_all();
+        EXPECT_TRUE(enemy_add(c.name, 2));
+        EXPECT_EQ(count_of(c.type), 16u);
+        EXPECT_EQ(sprite_count(SP_ENEMY), 16);
+        EXPECT_EQ(controllers != nullptr, c.formation);
+    }
+}
+
 TEST_F(Orbits, EyefoRingStartsSmallAboveTheScreenAndIsPlacedInItsFirstFrame)
 {
     for (const int32_t L : {0, 9}) {
