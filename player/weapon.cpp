@@ -13,6 +13,7 @@
 #include "effects/particle.h"
 #include "enemies/enemy.h"
 #include "frontend/font.h"
+#include "player/homing.h"
 #include "player/player.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
@@ -264,6 +265,9 @@ void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
         return;
     }
     const int32_t damage = shot_damage(shot);
+    if (shot->type == SP_PL_HOMING) {
+        static_cast<HOMING_MISSILE *>(shot->data)->marker->type = SP_DELETE;
+    }
     if (remove_on_hit) {
         shot->type = SP_DELETE;
     }
