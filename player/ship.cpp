@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "core/support.h"
 #include "effects/particle.h"
+#include "player/homing.h"
 #include "player/pickup.h"
 #include "player/weapon.h"
 #include "sound/sound.h"
@@ -51,9 +52,15 @@ void player_fire(SPRITE *s, PLAYER *p)
         volleys[p->weapon](s);
         p->weapon_wait = weapon_cooldown[p->weapon];
     }
-    // The homing missiles and lasers are not built yet; their pace is kept all the same.
-    if (p->extra_wait <= 0 && (p->extra == EX_HOMING || p->extra == EX_HLASER)) {
-        p->extra_wait = EXTRA_FIRE_WAIT;
+    // The extra weapon keeps its own pace, whatever the main weapon's cooldown.
+    if (p->extra_wait <= 0) {
+        if (p->extra == EX_HOMING) {
+            homing_fire(s);
+            p->extra_wait = EXTRA_FIRE_WAIT;
+        } else if (p->extra == EX_HLASER) {
+            hlaser_fire(s);
+            p->extra_wait = EXTRA_FIRE_WAIT;
+        }
     }
 }
 
