@@ -285,7 +285,8 @@ TEST_F(ShipTest, ExtraWeaponKeepsItsOwnPaceWhileTheMainWeaponCoolsDown)
     player_steer(player);
     EXPECT_EQ(p->extra_wait, 60.0f);
     EXPECT_FLOAT_EQ(p->weapon_wait, 2.0f);
-    EXPECT_TRUE(created(SP_PL_SHOT).empty());
+    EXPECT_TRUE(created_type(SP_PL_PLASMA).empty());
+    EXPECT_EQ(created_type(SP_PL_HLASER).size(), 48u);
 
     p->extra = EX_SHIELD;
     p->extra_wait = 0.0f;
