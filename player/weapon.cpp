@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "bosses/boss01.h"
+#include "bosses/boss02.h"
 #include "bosses/boss03.h"
 #include "core/pacing.h"
 #include "core/support.h"
@@ -129,11 +130,6 @@ void shield_place(SPRITE *s, const PL_SHIELD_BALL *ball)
     s->x = static_cast<float>(cx + std::cos(a) * ball->radius - s->w / 2);
     s->y = static_cast<float>(cy + std::sin(a) * ball->radius - s->h / 2);
     s->frame = static_cast<int32_t>(ball->angle * 0.1) % SHIELD_FRAMES;
-}
-
-bool is_boss(int32_t type)
-{
-    return type == SP_EN_BOSS01 || type == SP_EN_BOSS02 || type == SP_EN_BOSS03;
 }
 
 }  // namespace
@@ -279,8 +275,8 @@ void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
         boss03_hit(enemy, shot);
         return;
     }
-    // Boss 2's hit handler comes with boss 2; until then its parts take no damage.
-    if (is_boss(enemy->type)) {
+    if (enemy->type == SP_EN_BOSS02) {
+        boss02_hit(enemy, shot);
         return;
     }
     auto *e = static_cast<ENEMY *>(enemy->data);
