@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -32,13 +33,15 @@ std::vector<uint8_t> read_file(const fs::path &p)
 struct FontFile {
     const char *file;
     int glyphs, w, h;
-    int space;  // index of the space glyph, -1 if the set has none
+    int space;          // index of the space glyph, -1 if the set has none
+    bool left_outline;  // the glyphs' dark outline may fill the cell's first column
 };
 
 // Glyph counts of the six character sets, and where their space glyph sits.
 constexpr FontFile font_files[] = {
-    {"font01.png", 55, 17, 15, 54}, {"font02.png", 45, 16, 16, -1}, {"font04.png", 103, 18, 33, 102},
-    {"font05.png", 55, 17, 15, 54}, {"font06.png", 51, 16, 14, 50}, {"font07.bmp", 63, 8, 8, 0},
+    {"font01.png", 55, 17, 15, 54, false},   {"font02.png", 45, 16, 16, -1, false},
+    {"font04.png", 103, 18, 33, 102, false}, {"font05.png", 55, 17, 15, 54, false},
+    {"font06.png", 51, 16, 14, 50, false},   {"font07.bmp", 63, 8, 8, 0, true},
 };
 
 // The picture as the game will see it: converted to the RGB565 display format.
@@ -86,8 +89,9 @@ TEST(GeneratedFonts, CellsMatchTheCharacterSetsAndStayVisibleInRgb565)
                         // Anything drawn must survive the conversion, or it turns into the colour key.
                         EXPECT_EQ(drawn, pixel565(img.get(), px, y) != 0) << "glyph " << g << " at " << x << "," << y;
                         visible += drawn;
-                        // The first and last column stay empty, so neighbouring glyphs never touch.
-                        if (x == 0 || x == f.w - 1) {
+                        // The last column stays empty, so neighbouring glyphs never touch; so does the first,
+                        // but for the status font's outline, which only the 8 pixel cell leaves room for there.
+                        if (x == f.w - 1 || (x == 0 && !f.left_outline)) {
                             EXPECT_FALSE(drawn) << "glyph " << g << " touches its cell's side";
                         }
                     }
@@ -96,6 +100,36 @@ TEST(GeneratedFonts, CellsMatchTheCharacterSetsAndStayVisibleInRgb565)
                 else
                     EXPECT_GT(visible, 0) << "glyph " << g << " is empty";
             }
+        }
+}
+
+// The menu font (its highlight is four opaque copies over each other) and the status font (drawn over the whole
+// stage) frame every bright letter pixel with drawn pixels all round, so no letter runs into what lies beneath.
+TEST(GeneratedFonts, MenuAndStatusLettersAreOutlinedAllRound)
+{
+    for (const char *dir : episode_dirs)
+        for (const char *file : {"font06.png", "font07.bmp"}) {
+            SCOPED_TRACE(std::string(dir) + "/" + file);
+            SurfacePtr img = load_as_rgb565(std::string(dir) + "/" + file);
+            ASSERT_TRUE(img) << IMG_GetError();
+            const int cell = img->h == 8 ? 8 : 16;
+            int bright = 0;
+            for (int y = 0; y < img->h; ++y)
+                for (int x = 0; x < img->w; ++x) {
+                    uint8_t r, g, b;
+                    SDL_GetRGB(pixel565(img.get(), x, y), img->format, &r, &g, &b);
+                    if (std::max({r, g, b}) < 128)
+                        continue;
+                    ++bright;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = x + dx, ny = y + dy;
+                            const bool same_cell = nx >= 0 && nx / cell == x / cell;
+                            EXPECT_TRUE(same_cell && ny >= 0 && ny < img->h && pixel565(img.get(), nx, ny) != 0)
+                                << "letter pixel " << x % cell << "," << y << " of glyph " << x / cell << " is open";
+                        }
+                }
+            EXPECT_GT(bright, 0);
         }
 }
 
