@@ -601,4 +601,28 @@ TEST_F(HomingTest, ShipFiresTheExtraWeaponEverySixtyFrameUnitsWhileFireIsHeld)
     EXPECT_TRUE(created_type(SP_PL_HLASER).empty());
 }
 
+TEST_F(HomingTest, MissilesFiredFromTheShipFindAndShootDownAnEnemyInPlay)
+{
+    // Away from the column the ship's plasma flies up.
+    SPRITE *e = enemy_block(40.0f, 60.0f, 100, 5);
+    const int id = e->id;
+    hold(KEY_FIRE);
+    p->extra = EX_HOMING;
+    p->extra_time = 800.0f;
+    int frames = 0;
+    bool marked = false;
+    while (sprite_get_by_id(id) && frames < 200) {
+        frame();
+        frames++;
+        for (SPRITE *m : created_type(SP_ETC)) {
+            marked = marked || (m->flags & SF_VISIBLE);
+        }
+    }
+    EXPECT_EQ(sprite_get_by_id(id), nullptr);
+    EXPECT_GT(frames, 21);  // not before the launch swing is over
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(p->score, 100);
+    EXPECT_EQ(created_type(SP_PL_HOMING).size(), 1u);  // the other one of the pair flies on
+}
+
 }  // namespace
