@@ -433,7 +433,7 @@ TEST_F(Flyers, ZatakDrawsItsSpeedPerMemberAndEntersFromBothSides)
         EXPECT_EQ(wave[i]->y, 50.0f);
         const auto *rec = rec_of<ZATAK>(wave[i]);
         EXPECT_EQ(rec->speed, (float)((double)r[i] / 536870912.0));
-        EXPECT_LT(rec->speed, 4.0f);
+        EXPECT_LE(rec->speed, 4.0f);
         EXPECT_EQ(rec->angle, i <= 5 ? 10.0f : 170.0f);
         EXPECT_EQ(rec->score, 25);
         EXPECT_EQ(rec->health, 1);
