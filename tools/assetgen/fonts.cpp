@@ -125,15 +125,15 @@ Mask glyph_mask(FreeType &ft, unsigned char ch, int px, double xscale, int basel
 }
 
 // How a font is coloured: the letter by its row, and an outline or a drop shadow in a dark tone (never the
-// key black), and for the name grid a key cap behind every letter.
+// key black), and for the name grid the corners of a key cap around every letter.
 struct Look {
     std::function<RGBA(double)> fill;  // 0 at the letter area's top, 1 at its bottom
     RGBA edge;
     bool outline = false;
     bool shadow = false;
-    bool boxed = false;
-    RGBA box_border{}, box_fill{};
     bool bold = false;  // strokes widened by a pixel to the right
+    bool corners = false;
+    RGBA corner{};
 };
 
 RGBA ramp(const std::vector<RGBA> &stops, double t)
@@ -146,16 +146,17 @@ RGBA ramp(const std::vector<RGBA> &stops, double t)
 // Paints one cell at column x of the font picture.
 void paint_cell(Canvas &c, int cx, const Mask &m, const Area &a, const Look &look)
 {
-    if (look.boxed) {
-        for (int y = 1; y < m.h - 1; ++y)
+    // The name grid's DEL is three cells wide and overlaps its neighbours: the corners stay in the cell's outer
+    // two rows, clear of the letters, and leave the middle transparent.
+    if (look.corners)
+        for (int y : {1, 2, m.h - 3, m.h - 2})
             for (int x = 1; x < m.w - 1; ++x) {
-                const bool corner = (x == 1 || x == m.w - 2) && (y == 1 || y == m.h - 2);
-                if (corner)
-                    continue;
-                const bool border = x == 1 || y == 1 || x == m.w - 2 || y == m.h - 2;
-                c.set(cx + x, y, border ? look.box_border : look.box_fill);
+                const bool side = x == 1 || x == m.w - 2;
+                const bool edge_row = y == 1 || y == m.h - 2;
+                const bool arm = x < 5 || x > m.w - 6;
+                if (edge_row ? arm && !side : side)
+                    c.set(cx + x, y, look.corner);
             }
-    }
     for (int y = 0; y < m.h; ++y)
         for (int x = 0; x < m.w; ++x) {
             if (m.at(x, y)) {
@@ -295,7 +296,7 @@ struct Palette {
     std::vector<RGBA> menu;  // font06
     RGBA menu_shadow;
     std::vector<RGBA> cap;  // font02 letters
-    RGBA cap_border, cap_fill;
+    RGBA cap_corner, cap_edge;
     std::vector<RGBA> small;  // font07 rows
     RGBA small_outline;
 };
@@ -348,9 +349,10 @@ void gen_fonts(const GenContext &ctx)
              Look{ramp_of(p.present), p.present_edge, true, false});
     ttf_font(dir + "font05.png", font_sans_bold, set1, 17, 15, display, caps, 1.35,
              Look{ramp_of(p.over), p.over_edge, true, false});
-    // Key caps for the name grid.
-    ttf_font(dir + "font02.png", font_mono_bold, set2, 16, 16, Area{3, 3, 10, 10}, caps, 1.0,
-             Look{ramp_of(p.cap), RGBA{}, false, false, true, p.cap_border, p.cap_fill});
+    // Outlined letters in the corners of a key cap for the name grid.
+    ttf_font(
+        dir + "font02.png", font_mono_bold, set2, 16, 16, Area{3, 3, 10, 10}, caps, 1.0,
+        Look{.fill = ramp_of(p.cap), .edge = p.cap_edge, .outline = true, .corners = true, .corner = p.cap_corner});
     // The banner face carries lower case, accents and descenders: all of them share one baseline.
     ttf_font(dir + "font04.png", font_sans_condensed_bold, set3, 18, 33, Area{2, 1, 14, 31}, set3, 1.0,
              Look{ramp_of(p.banner), p.banner_edge, true, false});
