@@ -59,6 +59,68 @@ void damage_picture(Canvas &c, int ox, int w, int h, const Theme &t, uint32_t se
     }
 }
 
+// Boss 3's damage on the rendered 144 x 80 machine: blast holes that show glowing insides through a torn
+// dark rim, soot around them, heat tint beyond, and glowing cracks running off. Only lit pixels change, so the
+// silhouette and the collision masks stay those of the intact parts.
+void blast_damage(Canvas &c, const Theme &t, uint32_t seed)
+{
+    const bool bio = ruvo(t);
+    const RGBA glow_core = bio ? t.mat[M_ACCENT].c[3] : rgb(255, 226, 130);
+    const RGBA glow_mid = bio ? t.mat[M_ACCENT].c[2] : rgb(255, 130, 30);
+    const RGBA glow_deep = bio ? t.mat[M_ACCENT].c[0] : rgb(160, 36, 14);
+    const RGBA rim = bio ? rgb(30, 14, 34) : rgb(34, 24, 20);
+    const RGBA soot = bio ? rgb(36, 20, 40) : rgb(40, 30, 26);
+    const RGBA heat = bio ? rgb(120, 50, 90) : rgb(150, 84, 40);
+    struct Blast {
+        double x, y, r;
+    };
+    // Every part takes a hit; the lower ones, whose guns and fan battery are what the player shoots at, the
+    // largest.
+    const Blast blasts[] = {{30, 22, 5.0}, {56, 12, 4.0}, {114, 24, 5.0}, {14, 58, 6.5},  {33, 71, 5.0},
+                            {63, 62, 6.5}, {84, 70, 5.0}, {126, 57, 6.5}, {108, 69, 5.5}, {96, 46, 4.0}};
+    Rng rng(seed);
+    Canvas out = c;
+    for (const Blast &b : blasts) {
+        const double bx = b.x + rng.uniform(-1.5, 1.5), by = b.y + rng.uniform(-1.5, 1.5);
+        const double reach = b.r * 1.4;
+        for (int y = int(by - reach) - 1; y <= int(by + reach) + 1; ++y)
+            for (int x = int(bx - reach) - 1; x <= int(bx + reach) + 1; ++x) {
+                const RGBA p = c.get(x, y);
+                if (!p.a)
+                    continue;
+                const double d =
+                    std::hypot(x - bx, y - by) / b.r + (fractal_noise(x / 2.5, y / 2.5, seed + 7, 0, 0, 2) - 0.5) * 0.7;
+                if (d < 0.3)
+                    out.set(x, y, mix(glow_core, glow_mid, d / 0.3));
+                else if (d < 0.45)
+                    out.set(x, y, mix(glow_mid, glow_deep, (d - 0.3) / 0.15));
+                else if (d < 0.6)
+                    out.set(x, y, rim);
+                else if (d < 1.0)
+                    out.set(x, y, mix(scale(p, 0.45), soot, 0.6));
+                else if (d < 1.4)
+                    out.set(x, y, mix(p, heat, 0.35 * (1.4 - d) / 0.4 + 0.1));
+            }
+        // Cracks wander off the hole, hot inside, with a dark lip below them.
+        const int cracks = rng.range(2, 3);
+        for (int k = 0; k < cracks; ++k) {
+            double a = rng.uniform(0, 2 * M_PI), x = bx + std::cos(a) * b.r * 0.5, y = by + std::sin(a) * b.r * 0.5;
+            const int steps = rng.range(int(b.r), int(b.r * 2));
+            for (int i = 0; i < steps; ++i) {
+                a += rng.uniform(-0.6, 0.6);
+                x += std::cos(a), y += std::sin(a);
+                const int ix = int(std::lround(x)), iy = int(std::lround(y));
+                if (!c.get(ix, iy).a)
+                    break;
+                out.set(ix, iy, i < steps / 2 ? glow_mid : mix(glow_mid, glow_deep, 0.6));
+                if (c.get(ix, iy + 1).a && out.get(ix, iy + 1).r + out.get(ix, iy + 1).g > 120)
+                    out.set(ix, iy + 1, rim);
+            }
+        }
+    }
+    c = out;
+}
+
 // Boss 1 (and 3): one 144 x 80 machine in frame space, later cut into six 48 x 40 parts.
 // Boss 1 on ruvo: a brood carrier grown rather than built, on the same six-part layout.
 void boss1_brood(Model &m, const Theme &t)
@@ -211,7 +273,7 @@ void boss3_machine(Model &m, const Theme &t)
 }
 
 void write_six_parts(const GenContext &ctx, const Theme &t, const char *prefix, void (*machine)(Model &, const Theme &),
-                     uint32_t seed)
+                     uint32_t seed, bool blasts)
 {
     Canvas whole[2] = {Canvas(144, 80), Canvas(144, 80)};
     for (int d = 0; d < 2; ++d) {
@@ -221,7 +283,9 @@ void write_six_parts(const GenContext &ctx, const Theme &t, const char *prefix, 
         if (d)
             damage_model(m, t, seed);
         m_render(m, t, whole[d], 0, 0, true);
-        if (d)
+        if (d && blasts)
+            blast_damage(whole[d], t, seed);
+        else if (d)
             damage_picture(whole[d], 0, 144, 80, t, seed, 12);
     }
     static constexpr const char *names[6] = {"lo", "mo", "ro", "lu", "mu", "ru"};
@@ -339,7 +403,7 @@ void write_boss2(const GenContext &ctx, const Theme &t)
 
 void gen_boss_images(const GenContext &ctx, const Theme &t)
 {
-    write_six_parts(ctx, t, "boss01-", boss1_machine, 91);
-    write_six_parts(ctx, t, "boss03-", boss3_machine, 93);
+    write_six_parts(ctx, t, "boss01-", boss1_machine, 91, false);
+    write_six_parts(ctx, t, "boss03-", boss3_machine, 93, true);
     write_boss2(ctx, t);
 }
