@@ -32,7 +32,7 @@ Cell cellular(double x, double y, int cell, uint32_t seed, double jitter = 0.8)
         for (int i = -1; i <= 1; ++i) {
             int gx = cx + i, gy = cy + j;
             int wx = ((gx % nx) + nx) % nx, wy = ((gy % ny) + ny) % ny;
-            uint32_t h = uint32_t(wx * 73856093) ^ uint32_t(wy * 19349663) ^ (seed * 83492791u);
+            uint32_t h = uint32_t(wx) * 73856093u ^ uint32_t(wy) * 19349663u ^ (seed * 83492791u);
             Rng r(h);
             double px = (gx + 0.5 + (r.uniform() - 0.5) * jitter) * cell;
             double py = (gy + 0.5 + (r.uniform() - 0.5) * jitter) * cell;
