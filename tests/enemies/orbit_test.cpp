@@ -251,7 +251,7 @@ TEST_F(Orbits, RocketAimsAtTheShipAndShowsItsHeading)
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ship_x << ", " << c.ship_y);
-        sprite_remove_all(SP_EN_ROCKET);
+        sprite_remove_all_type(SP_EN_ROCKET);
         eye->x = c.ship_x;
         eye->y = c.ship_y;
         rocket_add(eye);
