@@ -301,6 +301,8 @@ TEST_F(HiscoreEntry, LeavingFreesTheGridTheHeadingAndTheBackground)
 {
     choose_ok();
     const size_t heap = mallinfo2().uordblks;
+    if (heap == 0)
+        GTEST_SKIP() << "this allocator keeps no counts (a sanitizer build)";
     last_score = 45000;
     set_state(ST_HISCORE_ENTRY, 0, 1);
     ASSERT_GT(frames_until([] { return entry_cursor == 0; }), 0);
