@@ -64,13 +64,14 @@ bool one_in(int32_t n)
 
 void enemy_step(SPRITE *s, double a, double speed)
 {
-    s->x = (float)((double)s->x + std::cos(a) * speed * (double)frame_factor);
-    s->y = (float)((double)s->y + std::sin(a) * speed * (double)frame_factor);
+    s->x = static_cast<float>(static_cast<double>(s->x) + std::cos(a) * speed * static_cast<double>(frame_factor));
+    s->y = static_cast<float>(static_cast<double>(s->y) + std::sin(a) * speed * static_cast<double>(frame_factor));
 }
 
 float enemy_aim(SPRITE *from)
 {
-    return (float)std::atan2((double)player->y - (double)from->y, (double)player->x - (double)from->x);
+    return static_cast<float>(std::atan2(static_cast<double>(player->y) - static_cast<double>(from->y),
+                                         static_cast<double>(player->x) - static_cast<double>(from->x)));
 }
 
 static void shot_setup(SPRITE *shot, SPRITE *from, int32_t type, void (*mover)(SPRITE *), float speed)
@@ -79,8 +80,8 @@ static void shot_setup(SPRITE *shot, SPRITE *from, int32_t type, void (*mover)(S
     shot->flags |= SF_COLLIDE | SF_VISIBLE;
     shot->mover = mover;
     shot->frame = 0;
-    shot->x = from->x + (float)(from->w / 2 - shot->w / 2);
-    shot->y = from->y + (float)(from->h / 2 - shot->h / 2);
+    shot->x = from->x + static_cast<float>(from->w / 2 - shot->w / 2);
+    shot->y = from->y + static_cast<float>(from->h / 2 - shot->h / 2);
     auto *rec = static_cast<EN_SHOT *>(safe_malloc(sizeof(EN_SHOT)));
     rec->angle = enemy_aim(from);
     rec->speed = speed;
@@ -110,7 +111,7 @@ void enemy_shot_move(SPRITE *s)
 
 int32_t bshoot_frame(float angle)
 {
-    const auto d = (int32_t)((double)angle * RAD_TO_DEG + 360.0);
+    const auto d = static_cast<int32_t>(static_cast<double>(angle) * RAD_TO_DEG + 360.0);
     return ((d % 360) / 10 + 9) % 18;
 }
 
@@ -130,7 +131,7 @@ CONTROLLER *formation_add(int32_t n, int32_t bonus_type)
 {
     CONTROLLER *c = controller_add();
     c->count = n;
-    auto *slots = static_cast<int32_t *>(safe_malloc((int)((n + 3) * sizeof(int32_t))));
+    auto *slots = static_cast<int32_t *>(safe_malloc(static_cast<int>((n + 3) * sizeof(int32_t))));
     // A wave that is gone before the first controller pass drops its bonus at the corner, not at garbage.
     slots[n] = 0;
     slots[n + 1] = 0;
@@ -151,8 +152,8 @@ bool formation_track(CONTROLLER *c)
     for (int32_t i = 0; i < c->count; i++) {
         const SPRITE *s = sprite_get_by_id(slots[i]);
         if (s != nullptr) {
-            slots[c->count] = (int32_t)s->x;
-            slots[c->count + 1] = (int32_t)s->y;
+            slots[c->count] = static_cast<int32_t>(s->x);
+            slots[c->count + 1] = static_cast<int32_t>(s->y);
             return true;
         }
     }
@@ -179,12 +180,12 @@ void level_text_add(const char *text, int32_t y)
     s->flags |= SF_VISIBLE | SF_TEXT;
     s->type = SP_ETC;
     s->x = 320.0f;
-    s->y = (float)y;
+    s->y = static_cast<float>(y);
     s->mover = level_text_move;
     auto *rec = static_cast<LEVEL_TEXT *>(safe_malloc(sizeof(LEVEL_TEXT)));
     rec->state = LEVEL_TEXT_SLIDE;
     rec->speed = 5.0f;
-    rec->stop_x = (float)(160 - surface->w / 2);
+    rec->stop_x = static_cast<float>(160 - surface->w / 2);
     rec->timer = 0.0f;
     s->data = rec;
 }
@@ -209,7 +210,7 @@ void level_text_move(SPRITE *s)
         break;
     case LEVEL_TEXT_FADE:
         rec->timer -= frame_factor;
-        s->alpha = (uint8_t)(int32_t)(rec->timer * 10.0f + 55.0f);
+        s->alpha = static_cast<uint8_t>(static_cast<int32_t>(rec->timer * 10.0f + 55.0f));
         if (rec->timer <= 0.0f)
             rec->state = LEVEL_TEXT_REMOVE;
         break;

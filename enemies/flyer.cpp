@@ -29,7 +29,7 @@ static SPRITE *flyer_sprite(int32_t type, void (*mover)(SPRITE *))
 
 static bool off_screen(const SPRITE *s)
 {
-    return s->x < (float)-s->w || s->x > 320.0f || s->y < (float)-s->h || s->y > 240.0f;
+    return s->x < static_cast<float>(-s->w) || s->x > 320.0f || s->y < static_cast<float>(-s->h) || s->y > 240.0f;
 }
 
 void curver_add(int32_t L)
@@ -37,7 +37,7 @@ void curver_add(int32_t L)
     CONTROLLER *c = formation_add(10, SP_BONUS_WEAPON);
     for (int32_t i = 0; i < 10; i++) {
         SPRITE *s = flyer_sprite(SP_EN_CURVER, curver_move);
-        s->x = (float)((double)(-(i + 1) * s->w) * 0.5);
+        s->x = static_cast<float>(static_cast<double>(-(i + 1) * s->w) * 0.5);
         s->y = 50.0f;
         auto *rec = static_cast<CURVER *>(safe_malloc(sizeof(CURVER)));
         rec->score = 25;
@@ -46,7 +46,7 @@ void curver_add(int32_t L)
         rec->speed = 7.0f;
         rec->turn = 8.0f;
         rec->left_x = 50.0f;
-        rec->right_x = (float)(270 - s->w);
+        rec->right_x = static_cast<float>(270 - s->w);
         rec->state = 0;
         rec->strength = L;
         s->data = rec;
@@ -58,7 +58,7 @@ void curver_add(int32_t L)
 static void curver_fire(SPRITE *s, const CURVER *rec)
 {
     if (rec->strength > 0)
-        enemy_shot_add(s, (float)(rec->strength + 3));
+        enemy_shot_add(s, static_cast<float>(rec->strength + 3));
 }
 
 void curver_move(SPRITE *s)
@@ -115,8 +115,8 @@ void curver_move(SPRITE *s)
     default:
         break;
     }
-    enemy_step(s, (double)rec->angle * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame((int32_t)rec->angle);
+    enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
+    s->frame = heading_frame(static_cast<int32_t>(rec->angle));
 }
 
 void cir_add(int32_t L)
@@ -124,7 +124,7 @@ void cir_add(int32_t L)
     for (int32_t i = 0; i < 24; i++) {
         SPRITE *s = flyer_sprite(SP_EN_CIR, cir_move);
         s->x = i % 2 == 0 ? 30.0f : 50.0f;
-        s->y = (float)(-20 * i);
+        s->y = static_cast<float>(-20 * i);
         auto *rec = static_cast<CIR *>(safe_malloc(sizeof(CIR)));
         rec->score = 25;
         rec->health = 1;
@@ -184,8 +184,8 @@ void cir_move(SPRITE *s)
     default:
         break;
     }
-    const auto heading = (int32_t)rec->angle;
-    enemy_step(s, (double)heading * DEG_TO_RAD, rec->speed);
+    const auto heading = static_cast<int32_t>(rec->angle);
+    enemy_step(s, static_cast<double>(heading) * DEG_TO_RAD, rec->speed);
     s->frame = heading_frame(heading);
 }
 
@@ -193,7 +193,7 @@ void rwingx_add(int32_t L)
 {
     for (int32_t i = 0; i < 8; i++) {
         SPRITE *s = flyer_sprite(SP_EN_RWINGX, rwingx_move);
-        s->x = (float)(-20 + 40 * i);
+        s->x = static_cast<float>(-20 + 40 * i);
         s->y = -50.0f;
         auto *rec = static_cast<RWINGX *>(safe_malloc(sizeof(RWINGX)));
         rec->score = 25 * L + 25;
@@ -235,9 +235,10 @@ void rwingx_move(SPRITE *s)
         if (rec->timer > 0.0f) {
             rec->timer -= frame_factor;
         } else {
-            const double a = std::atan2((double)player->y - (double)s->y, (double)player->x - (double)s->x);
-            rec->angle = (int32_t)(a * RAD_TO_DEG + 360.0) % 360;
-            rec->speed = (float)(rec->strength + 4);
+            const double a = std::atan2(static_cast<double>(player->y) - static_cast<double>(s->y),
+                                        static_cast<double>(player->x) - static_cast<double>(s->x));
+            rec->angle = static_cast<int32_t>(a * RAD_TO_DEG + 360.0) % 360;
+            rec->speed = static_cast<float>(rec->strength + 4);
             rec->timer = 50.0f;
             rec->state = 3;
         }
@@ -245,9 +246,9 @@ void rwingx_move(SPRITE *s)
     case 3:  // dive; one aimed upward never gets this low
         if (s->y >= 90.0f) {
             if (rec->strength != 0)
-                enemy_shot_add(s, (float)(rec->strength + 3));
+                enemy_shot_add(s, static_cast<float>(rec->strength + 3));
             rec->angle = (rec->angle + 180) % 360;
-            rec->speed = (float)(rec->strength + 6);
+            rec->speed = static_cast<float>(rec->strength + 6);
             rec->state = 4;
         }
         break;
@@ -258,7 +259,7 @@ void rwingx_move(SPRITE *s)
     default:
         break;
     }
-    enemy_step(s, (double)rec->angle * DEG_TO_RAD, rec->speed);
+    enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
     s->frame = heading_frame(rec->angle);
 }
 
@@ -266,19 +267,19 @@ void zatak_add(int32_t L)
 {
     for (int32_t i = 0; i < 12; i++) {
         SPRITE *s = flyer_sprite(SP_EN_ZATAK, zatak_move);
-        s->x = i <= 5 ? (float)-s->w : 320.0f;
+        s->x = i <= 5 ? static_cast<float>(-s->w) : 320.0f;
         s->y = 50.0f;
         auto *rec = static_cast<ZATAK *>(safe_malloc(sizeof(ZATAK)));
         rec->score = 25;
         rec->health = 1;
         rec->angle = i <= 5 ? 10.0f : 170.0f;
         // From 0 up to 4 pixels per frame unit.
-        rec->speed = (float)std::rand() * 0x1p-29f;
+        rec->speed = static_cast<float>(std::rand()) * 0x1p-29f;
         rec->state = 0;
         rec->timer = 0.0f;
         rec->strength = L;
         s->data = rec;
-        s->frame = heading_frame((int32_t)rec->angle);
+        s->frame = heading_frame(static_cast<int32_t>(rec->angle));
     }
 }
 
@@ -286,7 +287,7 @@ static void zatak_fire(SPRITE *s, ZATAK *rec)
 {
     rec->angle = 90.0f;
     if (rec->strength != 0)
-        enemy_bshoot_add(s, (float)(rec->strength + 5));
+        enemy_bshoot_add(s, static_cast<float>(rec->strength + 5));
     rec->state = 4;
 }
 
@@ -300,16 +301,16 @@ void zatak_move(SPRITE *s)
             rec->state = 1;
         break;
     case 1:  // brake
-        rec->speed = (float)((double)rec->speed + (double)frame_factor * -0.02);
+        rec->speed = static_cast<float>(static_cast<double>(rec->speed) + static_cast<double>(frame_factor) * -0.02);
         if (rec->speed <= 0.0f) {
             rec->speed = 0.0f;
             rec->state = 2;
         }
         break;
     case 2:  // speed up by a fixed amount each frame, whatever its length
-        rec->speed = (float)((double)rec->speed + 0.3);
-        if (rec->speed >= (float)(rec->strength + 6)) {
-            rec->speed = (float)(rec->strength + 6);
+        rec->speed = static_cast<float>(static_cast<double>(rec->speed) + 0.3);
+        if (rec->speed >= static_cast<float>(rec->strength + 6)) {
+            rec->speed = static_cast<float>(rec->strength + 6);
             rec->state = 3;
         }
         break;
@@ -327,6 +328,6 @@ void zatak_move(SPRITE *s)
     default:  // 4: straight down until the age limit takes it
         break;
     }
-    enemy_step(s, (double)rec->angle * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame((int32_t)rec->angle);
+    enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
+    s->frame = heading_frame(static_cast<int32_t>(rec->angle));
 }

@@ -37,11 +37,11 @@ void crusher_add(int32_t L)
 {
     CONTROLLER *wave = formation_add(10, SP_BONUS_COIN);
     for (int32_t i = 0; i < 10; i++) {
-        SPRITE *s = member_add("crusher.png", 15, SP_EN_CRUSHER, (int8_t)(i - 5), crusher_move);
+        SPRITE *s = member_add("crusher.png", 15, SP_EN_CRUSHER, static_cast<int8_t>(i - 5), crusher_move);
         s->frame = i % 15;
-        s->x = (float)(10 + 25 * i);
+        s->x = static_cast<float>(10 + 25 * i);
         // The outer members lead, the middle ones trail.
-        s->y = (float)(i <= 4 ? -10 * i : 10 * i - 90);
+        s->y = static_cast<float>(i <= 4 ? -10 * i : 10 * i - 90);
         auto *rec = static_cast<CRUSHER *>(safe_malloc(sizeof(CRUSHER)));
         rec->score = 10 * L + 10;
         rec->health = L + 1;
@@ -58,12 +58,12 @@ void crusher_move(SPRITE *s)
     auto *rec = record_of<CRUSHER>(s);
     if (rec->bounces >= 2) {
         // Leaving at a fixed 4 pixels a frame, whatever the frame_factor.
-        s->y = (float)((double)s->y - 4.0);
-        if (s->y < (float)-s->w)
+        s->y = static_cast<float>(static_cast<double>(s->y) - 4.0);
+        if (s->y < static_cast<float>(-s->w))
             s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
         return;
     }
-    const float step = (float)(rec->strength + 3) * frame_factor;
+    const float step = static_cast<float>(rec->strength + 3) * frame_factor;
     if (rec->up == 0) {
         s->y += step;
         if (s->y > 200.0f) {
@@ -76,7 +76,7 @@ void crusher_move(SPRITE *s)
             rec->up = 0;
     }
     if (rec->strength > 0 && one_in(100 - 10 * rec->strength))
-        enemy_shot_add(s, (float)(rec->strength + 3));
+        enemy_shot_add(s, static_cast<float>(rec->strength + 3));
 }
 
 void proball_add(int32_t L)
@@ -85,14 +85,14 @@ void proball_add(int32_t L)
     for (int32_t i = 0; i < 24; i++) {
         SPRITE *s = member_add("protectball.png", 11, SP_EN_PROBALL, 3, proball_move);
         s->frame = i % 11;
-        s->x = (float)(160 - s->w / 2);
-        s->y = (float)(-s->h - i * s->h);
+        s->x = static_cast<float>(160 - s->w / 2);
+        s->y = static_cast<float>(-s->h - i * s->h);
         auto *rec = static_cast<PROBALL *>(safe_malloc(sizeof(PROBALL)));
         rec->score = 10;
         rec->health = 2;
         rec->state = 0;
         rec->side = i & 1;
-        rec->speed = (float)(L + 5);
+        rec->speed = static_cast<float>(L + 5);
         rec->strength = L;
         s->data = rec;
         formation_set_member(wave, i, s->id);
@@ -112,8 +112,8 @@ void proball_move(SPRITE *s)
         break;
     case 1: {
         // The accelerations are per frame, not per frame unit.
-        rec->speed = (float)((double)rec->speed + 0.1);
-        const auto edge = (float)(310 - s->w);
+        rec->speed = static_cast<float>(static_cast<double>(rec->speed) + 0.1);
+        const auto edge = static_cast<float>(310 - s->w);
         bool turned = false;
         if (rec->side == 0) {
             s->x -= rec->speed * frame_factor;
@@ -143,7 +143,7 @@ void proball_move(SPRITE *s)
         }
         break;
     case 3:
-        rec->speed = (float)((double)rec->speed + 0.2);
+        rec->speed = static_cast<float>(static_cast<double>(rec->speed) + 0.2);
         s->y += rec->speed * frame_factor;
         if (rec->side == 0)
             s->x += rec->speed * frame_factor;
@@ -164,15 +164,15 @@ void plasmaball_add(int32_t L)
         for (int32_t c = 0; c < 6; c++) {
             SPRITE *s = member_add("plasmaball.png", 11, SP_EN_PLASMABALL, 1, plasmaball_move);
             s->frame = std::rand() % 11;
-            s->x = (float)(40 + 35 * c);
+            s->x = static_cast<float>(40 + 35 * c);
             // The ball's width, not its height, sets the first offset.
-            s->y = (float)(-s->w - 20 * c - 50 * r);
+            s->y = static_cast<float>(-s->w - 20 * c - 50 * r);
             auto *rec = static_cast<PLASMABALL *>(safe_malloc(sizeof(PLASMABALL)));
             rec->score = 25;
             rec->health = 2;
             rec->state = 0;
             rec->target_y = row_y;
-            rec->speed = ((float)std::rand() * 0x1p-31f + 1.0f) * 3.0f;
+            rec->speed = (static_cast<float>(std::rand()) * 0x1p-31f + 1.0f) * 3.0f;
             rec->angle = 0.0f;
             rec->dir = 0;
             rec->swings = 0;
@@ -188,8 +188,8 @@ void plasmaball_move(SPRITE *s)
     switch (rec->state) {
     case 0:
         s->y += rec->speed * frame_factor;
-        if (s->y >= (float)rec->target_y) {
-            s->y = (float)rec->target_y;
+        if (s->y >= static_cast<float>(rec->target_y)) {
+            s->y = static_cast<float>(rec->target_y);
             rec->swings = 0;
             rec->angle = 0.0f;
             rec->dir = 0;
@@ -198,24 +198,25 @@ void plasmaball_move(SPRITE *s)
         break;
     case 1:
         if (rec->dir == 0) {
-            rec->angle = (float)((double)rec->angle + (double)frame_factor * 0.3);
-            if ((double)rec->angle > two_pi) {
+            rec->angle = static_cast<float>(static_cast<double>(rec->angle) + static_cast<double>(frame_factor) * 0.3);
+            if (static_cast<double>(rec->angle) > two_pi) {
                 rec->dir = 1;
                 rec->swings += 1;
             }
         } else {
-            rec->angle = (float)((double)rec->angle + (double)frame_factor * -0.3);
+            rec->angle = static_cast<float>(static_cast<double>(rec->angle) + static_cast<double>(frame_factor) * -0.3);
             if (rec->angle < 0.0f)
                 rec->dir = 0;
         }
         // Each swing takes a pixel off the bob.
-        s->y = (float)((double)rec->target_y + std::cos((double)rec->angle) * (double)(7 - rec->swings));
-        if ((double)rec->angle > -0.7 && (double)rec->angle < 0.4 && rec->swings == 5) {
+        s->y = static_cast<float>(static_cast<double>(rec->target_y) +
+                                  std::cos(static_cast<double>(rec->angle)) * static_cast<double>(7 - rec->swings));
+        if (static_cast<double>(rec->angle) > -0.7 && static_cast<double>(rec->angle) < 0.4 && rec->swings == 5) {
             rec->state = 2;
             if (one_in(20))
-                bonus_add((int)s->x, (int)s->y, SP_BONUS_EXTRA);
+                bonus_add(static_cast<int>(s->x), static_cast<int>(s->y), SP_BONUS_EXTRA);
             if (one_in(20))
-                bonus_add((int)s->x, (int)s->y, SP_BONUS_ENERGY);
+                bonus_add(static_cast<int>(s->x), static_cast<int>(s->y), SP_BONUS_ENERGY);
             if (one_in(20))
                 enemy_bshoot_add(s, 5.0f);
         }

@@ -31,7 +31,7 @@ T *record_of(SPRITE *s)
 
 int32_t rocket_frame(float angle)
 {
-    const auto d = (int32_t)((double)angle * RAD_TO_DEG + 360.0);
+    const auto d = static_cast<int32_t>(static_cast<double>(angle) * RAD_TO_DEG + 360.0);
     return ((d % 360) / 18) % 20;
 }
 
@@ -70,11 +70,11 @@ void eyefo_move(SPRITE *s)
         if (rec->radius <= 10.0)
             rec->shrinking = 0;
     }
-    rec->angle += (double)(frame_factor * 5.0f);
+    rec->angle += static_cast<double>(frame_factor * 5.0f);
     if (rec->angle >= 360.0)
         rec->angle -= 360.0;
-    s->x = (float)(std::cos(rec->angle * DEG_TO_RAD) * rec->radius + rec->center_x);
-    s->y = (float)(std::sin(rec->angle * DEG_TO_RAD) * rec->radius + rec->center_y);
+    s->x = static_cast<float>(std::cos(rec->angle * DEG_TO_RAD) * rec->radius + rec->center_x);
+    s->y = static_cast<float>(std::sin(rec->angle * DEG_TO_RAD) * rec->radius + rec->center_y);
     if (rec->strength != 0 && one_in(1000 - 100 * rec->strength))
         rocket_add(s);
     rec->timer += frame_factor;
@@ -84,7 +84,7 @@ void eyefo_move(SPRITE *s)
     } else if (rec->timer > 600.0) {
         rec->center_y -= frame_factor;
         // The centre counts twice: eyes low on a wide ring vanish before they have left the screen.
-        if (rec->center_y + (double)s->y < (double)-s->w)
+        if (rec->center_y + static_cast<double>(s->y) < static_cast<double>(-s->w))
             s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
     }
 }
@@ -135,7 +135,7 @@ void cube_add(int32_t L)
         rec->health = L + 1;
         rec->radius = 350.0f;
         // 22 degrees apart: a gap of 30 between the last cube and the first.
-        rec->angle = (float)(22 * i);
+        rec->angle = static_cast<float>(22 * i);
         rec->shrinking = 0;
         rec->timer = 0;
         rec->strength = L;
@@ -147,7 +147,7 @@ void cube_move(SPRITE *s)
 {
     auto *rec = record_of<CUBE>(s);
     // An integer count: frame_factors below 1.0 never move it.
-    rec->timer = (int32_t)((float)rec->timer + frame_factor);
+    rec->timer = static_cast<int32_t>(static_cast<float>(rec->timer) + frame_factor);
     if (rec->timer >= 500) {
         rec->radius += frame_factor + frame_factor;
         if (rec->radius > 350.0f)
@@ -169,8 +169,10 @@ void cube_move(SPRITE *s)
         if (one_in(500))
             enemy_shot_add(s, 1.0f);
         if (one_in(600))
-            bonus_add((int)s->x, (int)s->y, SP_BONUS_WEAPON);
+            bonus_add(static_cast<int>(s->x), static_cast<int>(s->y), SP_BONUS_WEAPON);
     }
-    s->x = (float)(std::cos((double)rec->angle * DEG_TO_RAD) * (double)rec->radius + 160.0);
-    s->y = (float)(std::sin((double)rec->angle * DEG_TO_RAD) * (double)rec->radius + 120.0);
+    s->x = static_cast<float>(
+        std::cos(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 160.0);
+    s->y = static_cast<float>(
+        std::sin(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 120.0);
 }

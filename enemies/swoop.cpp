@@ -60,14 +60,14 @@ void ming_add(int32_t L)
     for (int32_t i = 0; i < 10; i++) {
         const MING_PLACE &place = ming_places[i];
         SPRITE *s = saucer_sprite(SP_EN_MING, ming_move);
-        s->x = (float)(160 + place.widths * s->w + place.half_widths * (s->w / 2));
-        s->y = (float)(-30 - place.rows * s->h);
+        s->x = static_cast<float>(160 + place.widths * s->w + place.half_widths * (s->w / 2));
+        s->y = static_cast<float>(-30 - place.rows * s->h);
         auto *rec = static_cast<MING *>(safe_malloc(sizeof(MING)));
         rec->score = 25;
         rec->health = 1;
         rec->state = 0;
         rec->angle = 90.0f;
-        rec->speed = (float)(L + 4);
+        rec->speed = static_cast<float>(L + 4);
         rec->side = place.side;
         rec->strength = L;
         s->data = rec;
@@ -80,7 +80,7 @@ static void ming_fire(SPRITE *s, MING *rec)
 {
     rec->state = 2;
     if (rec->strength > 0)
-        enemy_shot_add(s, (float)(rec->strength + 2));
+        enemy_shot_add(s, static_cast<float>(rec->strength + 2));
 }
 
 void ming_move(SPRITE *s)
@@ -108,16 +108,17 @@ void ming_move(SPRITE *s)
             ming_fire(s, rec);
         }
     }
-    if (rec->state == 2 && (s->x < (float)-s->w || s->x > 320.0f || s->y < (float)-s->h || s->y > 240.0f))
+    if (rec->state == 2 &&
+        (s->x < static_cast<float>(-s->w) || s->x > 320.0f || s->y < static_cast<float>(-s->h) || s->y > 240.0f))
         s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
-    enemy_step(s, (double)rec->angle * DEG_TO_RAD, rec->speed);
-    s->frame = ming_frame((int32_t)rec->angle);
+    enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
+    s->frame = ming_frame(static_cast<int32_t>(rec->angle));
 }
 
 // The picture of a heading in radians, by the same rule as MING's.
 static int32_t greeter_frame(float angle)
 {
-    return ming_frame((int32_t)((double)angle * RAD_TO_DEG + 360.0));
+    return ming_frame(static_cast<int32_t>(static_cast<double>(angle) * RAD_TO_DEG + 360.0));
 }
 
 void greeter_add(int32_t L)
@@ -126,17 +127,18 @@ void greeter_add(int32_t L)
     c->work = greeter_formation_work;
     for (int32_t i = 0; i < 5; i++) {
         SPRITE *s = saucer_sprite(SP_EN_GREETER, greeter_move);
-        s->x = greeter_side != 0 ? (float)(320 - s->w) : 0.0f;
-        s->y = (float)(-i * s->h);
+        s->x = greeter_side != 0 ? static_cast<float>(320 - s->w) : 0.0f;
+        s->y = static_cast<float>(-i * s->h);
         auto *rec = static_cast<GREETER *>(safe_malloc(sizeof(GREETER)));
         rec->score = 5;
         rec->health = 1;
         rec->state = 0;
         rec->strength = L;
-        rec->turn_y = (float)(180 - s->h);
+        rec->turn_y = static_cast<float>(180 - s->h);
         rec->speed = 5.0f;
         // Each member heads from its own start for the point (160, 180 - h).
-        rec->angle = (float)std::atan2((double)(rec->turn_y - s->y), (double)(160.0f - s->x));
+        rec->angle =
+            static_cast<float>(std::atan2(static_cast<double>(rec->turn_y - s->y), static_cast<double>(160.0f - s->x)));
         s->data = rec;
         s->frame = greeter_frame(rec->angle);
         formation_set_member(c, i, s->id);
@@ -150,13 +152,13 @@ void greeter_move(SPRITE *s)
     if (rec->state == 0) {
         if (s->y >= rec->turn_y) {
             // Out through the top middle of the screen.
-            rec->angle = (float)std::atan2((double)-s->y, (double)(160.0f - s->x));
+            rec->angle = static_cast<float>(std::atan2(static_cast<double>(-s->y), static_cast<double>(160.0f - s->x)));
             rec->state = 1;
             rec->speed = 7.0f;
         }
         if (rec->strength != 0 && one_in(100 - 10 * rec->strength))
-            enemy_shot_add(s, (float)(rec->strength + 3));
-    } else if (rec->state == 1 && s->y < (float)-s->h) {
+            enemy_shot_add(s, static_cast<float>(rec->strength + 3));
+    } else if (rec->state == 1 && s->y < static_cast<float>(-s->h)) {
         s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
     }
     enemy_step(s, rec->angle, rec->speed);

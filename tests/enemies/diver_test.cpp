@@ -113,10 +113,10 @@ TEST_F(Divers, BadguyWaveDrawsColumnThenHeightThenSpeed)
         SCOPED_TRACE(i);
         const int rx = r[3 * i] % 40;
         const int x[] = {rx, 320 - rx, rx + 220, rx + 100, rx + 340};
-        EXPECT_EQ(wave[i]->x, (float)x[i % 5]);
-        EXPECT_EQ(wave[i]->y, (float)(r[3 * i + 1] % 40 - 90));
+        EXPECT_EQ(wave[i]->x, static_cast<float>(x[i % 5]));
+        EXPECT_EQ(wave[i]->y, static_cast<float>(r[3 * i + 1] % 40 - 90));
         const auto *rec = rec_of<BADGUY>(wave[i]);
-        EXPECT_EQ(rec->speed, (float)(r[3 * i + 2] % 200) * 1.25f * (float)(L + 3) * 0.01f);
+        EXPECT_EQ(rec->speed, static_cast<float>(r[3 * i + 2] % 200) * 1.25f * static_cast<float>(L + 3) * 0.01f);
         EXPECT_EQ(rec->score, 15);
         EXPECT_EQ(rec->health, 1);
         EXPECT_EQ(rec->state, 0);
@@ -158,7 +158,7 @@ TEST_F(Divers, DiverRightOfTheShipTurnsInItsFirstFrame)
         EXPECT_EQ(rec->target_y, 180);
         EXPECT_EQ(s->anim_speed, c.anim_speed);
         const auto shots = sprites_of_type(SP_EN_SHOT_KUGEL);
-        ASSERT_EQ((int)shots.size(), c.shots);
+        ASSERT_EQ(static_cast<int>(shots.size()), c.shots);
         if (c.shots > 0) {
             EXPECT_EQ(static_cast<EN_SHOT *>(shots[0]->data)->speed, c.shot_speed);
         }
@@ -222,10 +222,10 @@ TEST_F(Divers, DiversLeaveAtTheLeftEdgeByTheirOwnWidth)
         rec->state = 1;
         rec->target_x = 1000;  // heading right: the test is made before the step
         rec->target_y = 0;
-        s->x = (float)-s->w + 0.1f;
+        s->x = static_cast<float>(-s->w) + 0.1f;
         s->mover(s);
         EXPECT_NE(s->type, SP_DELETE);
-        s->x = (float)-s->w;
+        s->x = static_cast<float>(-s->w);
         s->mover(s);
         EXPECT_EQ(s->type, SP_DELETE);
     }
@@ -242,8 +242,8 @@ TEST_F(Divers, XevWaveDrawsSideThenPlaceThenHeight)
         const int k = r[3 * i] % 3;
         const int rx = r[3 * i + 1] % 20;
         const int x[] = {rx, 320 - rx, rx + 170};
-        EXPECT_EQ(wave[i]->x, (float)x[k]);
-        EXPECT_EQ(wave[i]->y, (float)(r[3 * i + 2] % 20 - 50));
+        EXPECT_EQ(wave[i]->x, static_cast<float>(x[k]));
+        EXPECT_EQ(wave[i]->y, static_cast<float>(r[3 * i + 2] % 20 - 50));
         EXPECT_EQ(wave[i]->frames, 15);
         EXPECT_EQ(wave[i]->anim_speed, 1);
         const auto *rec = rec_of<XEV>(wave[i]);
@@ -269,8 +269,8 @@ TEST_F(Divers, XevDropsARandomBonusWhenItTurnsAndOnlyThen)
     xev_move(s);
     const auto items = sprites_of_type(SP_BONUS_WEAPON + r[0] % 6);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->x, (float)((int)x + 20));
-    EXPECT_EQ(items[0]->y, (float)(int)y);
+    EXPECT_EQ(items[0]->x, static_cast<float>(static_cast<int>(x) + 20));
+    EXPECT_EQ(items[0]->y, static_cast<float>(static_cast<int>(y)));
     EXPECT_EQ(sprite_count(SP_EN_SHOT), 0);
     for (int i = 0; i < 20; i++)
         xev_move(s);
@@ -282,7 +282,7 @@ TEST_F(Divers, MineDrawsPlaceThenTarget)
     const auto r = draws(42, 3);
     mine_add(3);
     SPRITE *s = created(SP_EN_MINE).at(0);
-    EXPECT_EQ(s->x, (float)(r[0] % 330 - 10));
+    EXPECT_EQ(s->x, static_cast<float>(r[0] % 330 - 10));
     EXPECT_EQ(s->y, -40.0f);
     const auto *rec = rec_of<MINE>(s);
     EXPECT_EQ(rec->target_x, r[1] % 270 + 50);
@@ -451,7 +451,7 @@ TEST_F(Divers, FragmentsShootByStrengthAndNeverDivideByNothing)
         // One draw a frame while the fragments can shoot, none at strength 0.
         EXPECT_EQ(std::rand(), c.n > 0 ? r[40] : r[0]);
         for (SPRITE *shot : sprites_of_type(SP_EN_SHOT_KUGEL))
-            EXPECT_EQ(static_cast<EN_SHOT *>(shot->data)->speed, (float)(c.L + 3));
+            EXPECT_EQ(static_cast<EN_SHOT *>(shot->data)->speed, static_cast<float>(c.L + 3));
     }
 }
 

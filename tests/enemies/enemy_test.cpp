@@ -62,7 +62,7 @@ TEST_F(EnemyFramework, EnemyAddCreatesTheWavesOfBuiltKindsOnly)
         EXPECT_EQ(enemy_add(c.name, 1), c.known);
         EXPECT_EQ(sprite_count(SP_ENEMY), c.count);
         if (c.count > 0) {
-            EXPECT_EQ(sprites_of_type(c.type).size(), (size_t)c.count);
+            EXPECT_EQ(sprites_of_type(c.type).size(), static_cast<size_t>(c.count));
         }
     }
 }
@@ -94,7 +94,7 @@ TEST_F(EnemyFramework, ShotStartsCentredOnTheFiringSpriteAndAimsCornerToCorner)
     EXPECT_EQ(shot->priority, 4);
     EXPECT_EQ(shot->flags & (SF_COLLIDE | SF_VISIBLE), SF_COLLIDE | SF_VISIBLE);
     EXPECT_EQ(shot->mover, enemy_shot_move);
-    EXPECT_FLOAT_EQ(shot_record(shot)->angle, (float)std::atan2(100.0, 100.0));
+    EXPECT_FLOAT_EQ(shot_record(shot)->angle, static_cast<float>(std::atan2(100.0, 100.0)));
     EXPECT_EQ(shot_record(shot)->speed, 2.5f);
 
     enemy_shot_move(shot);
@@ -147,7 +147,7 @@ TEST_F(EnemyFramework, BshootFrameShowsTheLineOfFlight)
     const CASE cases[] = {{0, 9},     {180, 9}, {90, 0},  {-90, 17}, {45, 13},
                           {-135, 13}, {135, 4}, {15, 10}, {105, 1},  {-15, 7}};
     for (const CASE &c : cases)
-        EXPECT_EQ(bshoot_frame((float)(c.degrees * DEG_TO_RAD)), c.frame) << c.degrees;
+        EXPECT_EQ(bshoot_frame(static_cast<float>(c.degrees * DEG_TO_RAD)), c.frame) << c.degrees;
 }
 
 TEST_F(EnemyFramework, BshootAimsAndTurnsItsPicture)
@@ -181,7 +181,7 @@ TEST_F(EnemyFramework, BossMadeBshootNeedsOnlyItsRecord)
     shot->y = 50.0f;
     shot->mover = enemy_bshoot_move;
     auto *rec = static_cast<EN_SHOT *>(safe_malloc(sizeof(EN_SHOT)));
-    rec->angle = (float)(45.0 * DEG_TO_RAD);
+    rec->angle = static_cast<float>(45.0 * DEG_TO_RAD);
     rec->speed = 2.0f;
     shot->data = rec;
     sprite_work(0xff00);
@@ -198,7 +198,7 @@ FormationWave formation_of(int n, int32_t bonus)
 {
     FormationWave w{formation_add(n, bonus), {}};
     for (int i = 0; i < n; i++) {
-        SPRITE *s = fixture_enemy(10.0f + 30.0f * (float)i, 20.0f + (float)i);
+        SPRITE *s = fixture_enemy(10.0f + 30.0f * static_cast<float>(i), 20.0f + static_cast<float>(i));
         formation_set_member(w.c, i, s->id);
         w.members.push_back(s);
     }
@@ -316,7 +316,7 @@ TEST_F(EnemyFramework, LevelTextSlidesHoldsFadesAndGoes)
     }
     ASSERT_EQ(alphas.size(), 20u);
     for (size_t i = 0; i < alphas.size(); i++)
-        EXPECT_EQ(alphas[i], 245 - 10 * (int)i);
+        EXPECT_EQ(alphas[i], 245 - 10 * static_cast<int>(i));
     EXPECT_NE(sprite_get_by_id(id), nullptr);
     sprite_work(0xff00);
     EXPECT_EQ(sprite_get_by_id(id), nullptr);

@@ -90,7 +90,7 @@ TEST_F(Flyers, CurverFileStartsLeftOfTheScreenAsAFormation)
         SCOPED_TRACE(i);
         SPRITE *s = file[i];
         EXPECT_EQ(ids[i], s->id);
-        EXPECT_EQ(s->x, -(float)(i + 1) * RWINGX_W / 2);
+        EXPECT_EQ(s->x, -static_cast<float>(i + 1) * RWINGX_W / 2);
         EXPECT_EQ(s->y, 50.0f);
         EXPECT_EQ(s->priority, 4);
         EXPECT_EQ(s->flags, SF_COLLIDE | SF_VISIBLE);
@@ -149,7 +149,7 @@ TEST_F(Flyers, CurverSnakesDownAndUpFiringAtTheEndOfEachTurn)
                     EXPECT_EQ(rec->angle, heading[before / 2]);
                 }
             }
-            shots = (int)kugels().size();
+            shots = static_cast<int>(kugels().size());
         }
         EXPECT_EQ(rec->state, 8);
         EXPECT_FALSE(s->flags & SF_VISIBLE);
@@ -215,7 +215,7 @@ TEST_F(Flyers, CirColumnZigzagsDownFromAboveTheScreen)
     for (int i = 0; i < 24; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(column[i]->x, i % 2 == 0 ? 30.0f : 50.0f);
-        EXPECT_EQ(column[i]->y, -20.0f * (float)i);
+        EXPECT_EQ(column[i]->y, -20.0f * static_cast<float>(i));
         EXPECT_EQ(column[i]->flags, SF_COLLIDE | SF_VISIBLE);
         const auto *rec = rec_of<CIR>(column[i]);
         EXPECT_EQ(rec->score, 25);
@@ -323,7 +323,7 @@ TEST_F(Flyers, RwingxRowOfEightGrowsWithTheStrength)
     EXPECT_EQ(controllers, nullptr);
     for (int i = 0; i < 8; i++) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(row[i]->x, (float)(-20 + 40 * i));
+        EXPECT_EQ(row[i]->x, static_cast<float>(-20 + 40 * i));
         EXPECT_EQ(row[i]->y, -50.0f);
         const auto *rec = rec_of<RWINGX>(row[i]);
         EXPECT_EQ(rec->score, 100);
@@ -365,10 +365,10 @@ TEST_F(Flyers, RwingxRisesDescendsHoversDivesFiresAndPullsBack)
 
         rwingx_move(s);
         EXPECT_EQ(rec->state, 3);
-        const auto aim = (int32_t)(std::atan2(212.0 - 41.0, 160.0 - 140.0) * RAD_TO_DEG + 360.0) % 360;
+        const auto aim = static_cast<int32_t>(std::atan2(212.0 - 41.0, 160.0 - 140.0) * RAD_TO_DEG + 360.0) % 360;
         EXPECT_EQ(aim, 83);
         EXPECT_EQ(rec->angle, aim);
-        EXPECT_EQ(rec->speed, (float)(L + 4));
+        EXPECT_EQ(rec->speed, static_cast<float>(L + 4));
         EXPECT_EQ(s->frame, (83 + 270) % 360 / 10);
         EXPECT_NEAR(s->x, 140.0 + std::cos(83.0 * DEG_TO_RAD) * (L + 4), 1e-4);
 
@@ -381,7 +381,7 @@ TEST_F(Flyers, RwingxRisesDescendsHoversDivesFiresAndPullsBack)
         }
         ASSERT_EQ(rec->state, 4);
         EXPECT_EQ(rec->angle, 263);
-        EXPECT_EQ(rec->speed, (float)(L + 6));
+        EXPECT_EQ(rec->speed, static_cast<float>(L + 6));
         const auto shots = kugels();
         ASSERT_EQ(shots.size(), L != 0 ? 1u : 0u);
         if (L != 0) {
@@ -392,7 +392,7 @@ TEST_F(Flyers, RwingxRisesDescendsHoversDivesFiresAndPullsBack)
             dive++;
         }
         EXPECT_EQ(s->type, SP_DELETE);
-        EXPECT_LT(s->y, -(float)RWINGX_W);
+        EXPECT_LT(s->y, -static_cast<float>(RWINGX_W));
         EXPECT_EQ(kugels().size(), shots.size());
     }
 }
@@ -429,10 +429,10 @@ TEST_F(Flyers, ZatakDrawsItsSpeedPerMemberAndEntersFromBothSides)
     EXPECT_EQ(controllers, nullptr);
     for (int i = 0; i < 12; i++) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(wave[i]->x, i <= 5 ? -(float)RWINGX_W : 320.0f);
+        EXPECT_EQ(wave[i]->x, i <= 5 ? -static_cast<float>(RWINGX_W) : 320.0f);
         EXPECT_EQ(wave[i]->y, 50.0f);
         const auto *rec = rec_of<ZATAK>(wave[i]);
-        EXPECT_EQ(rec->speed, (float)((double)r[i] / 536870912.0));
+        EXPECT_EQ(rec->speed, static_cast<float>(static_cast<double>(r[i]) / 536870912.0));
         EXPECT_LE(rec->speed, 4.0f);
         EXPECT_EQ(rec->angle, i <= 5 ? 10.0f : 170.0f);
         EXPECT_EQ(rec->score, 25);
@@ -471,8 +471,8 @@ TEST_F(Flyers, ZatakGlidesBrakesSpeedsUpTurnsDownAndFires)
         for (f = 0; rec->state == 2 && f < 1000; f++)
             zatak_move(s);
         // 0.3 a frame up to L + 6.
-        EXPECT_EQ(f, (int)std::ceil((c.L + 6) / 0.3 - 1e-6));
-        EXPECT_EQ(rec->speed, (float)(c.L + 6));
+        EXPECT_EQ(f, static_cast<int>(std::ceil((c.L + 6) / 0.3 - 1e-6)));
+        EXPECT_EQ(rec->speed, static_cast<float>(c.L + 6));
         const float start = rec->angle;
         for (f = 0; rec->state == 3 && f < 1000; f++) {
             EXPECT_TRUE(sprites_of_type(SP_EN_SHOT_BSHOOT).empty());
@@ -508,11 +508,11 @@ TEST_F(Flyers, ZatakBrakesByFrameFactorButSpeedsUpByAFixedStep)
     rec->state = 1;
     zatak_move(s);
     EXPECT_EQ(rec->timer, 2.0f);
-    EXPECT_EQ(rec->speed, (float)(1.0 - 0.04));
+    EXPECT_EQ(rec->speed, static_cast<float>(1.0 - 0.04));
     rec->state = 2;
     rec->speed = 1.0f;
     zatak_move(s);
-    EXPECT_EQ(rec->speed, (float)(1.0 + 0.3));
+    EXPECT_EQ(rec->speed, static_cast<float>(1.0 + 0.3));
     rec->state = 3;
     rec->angle = 80.0f;
     zatak_move(s);

@@ -94,7 +94,7 @@ TEST_F(Formations, LevelKeywordsCreateTheWaves)
         controller_remove_all();
         EXPECT_TRUE(enemy_add(c.name, 2));
         EXPECT_EQ(sprites_of_type(c.type).size(), c.members);
-        EXPECT_EQ(sprite_count(SP_ENEMY), (int)c.members);
+        EXPECT_EQ(sprite_count(SP_ENEMY), static_cast<int>(c.members));
         EXPECT_EQ(controllers != nullptr, c.formation);
     }
 }
@@ -111,7 +111,7 @@ TEST_F(Formations, CrusherRowLeadsWithItsOuterMembers)
         const float y[] = {0, -10, -20, -30, -40, -40, -30, -20, -10, 0};
         for (int i = 0; i < 10; i++) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(row[i]->x, (float)(10 + 25 * i));
+            EXPECT_EQ(row[i]->x, static_cast<float>(10 + 25 * i));
             EXPECT_EQ(row[i]->y, y[i]);
             EXPECT_EQ(row[i]->anim_speed, i - 5);
             EXPECT_EQ(row[i]->frame, i);
@@ -190,7 +190,7 @@ TEST_F(Formations, CrusherShootsWithOneInHundredMinusTenLAtLPlusThree)
         }
         EXPECT_EQ(std::rand(), r[30]);
         for (SPRITE *shot : sprites_of_type(SP_EN_SHOT_KUGEL))
-            EXPECT_EQ(rec_of<EN_SHOT>(shot)->speed, (float)(L + 3));
+            EXPECT_EQ(rec_of<EN_SHOT>(shot)->speed, static_cast<float>(L + 3));
         if (L == 9) {
             EXPECT_GT(shots, 0u);
         }
@@ -203,7 +203,7 @@ TEST_F(Formations, UnshotCrusherRowDropsItsCoinAboveTheScreenWhenTheAgeLimitTake
     const auto row = created(SP_EN_CRUSHER);
     for (int frame = 1; frame <= 1000; frame++) {
         stage_frame();
-        ASSERT_EQ((int)sprites_of_type(SP_EN_CRUSHER).size(), 10) << "frame " << frame;
+        ASSERT_EQ(static_cast<int>(sprites_of_type(SP_EN_CRUSHER).size()), 10) << "frame " << frame;
         ASSERT_EQ(sprite_count(SP_BONUS), 0) << "frame " << frame;
     }
     for (SPRITE *s : row)
@@ -211,7 +211,7 @@ TEST_F(Formations, UnshotCrusherRowDropsItsCoinAboveTheScreenWhenTheAgeLimitTake
     // Member 0 bounced for 169 frames and rose 4 pixels in each of the other 831.
     EXPECT_EQ(row[0]->y, 201.0f - 4.0f * 831.0f);
     stage_frame();
-    EXPECT_EQ((int)sprites_of_type(SP_EN_CRUSHER).size(), 0);
+    EXPECT_EQ(static_cast<int>(sprites_of_type(SP_EN_CRUSHER).size()), 0);
     const auto coins = sprites_of_type(SP_BONUS_COIN);
     ASSERT_EQ(coins.size(), 1u);
     EXPECT_EQ(coins[0]->x, 30.0f);
@@ -231,8 +231,8 @@ TEST_F(Formations, ProballColumnStandsAboveTheMiddleOneBallApart)
         for (int i = 0; i < 24; i++) {
             SCOPED_TRACE(i);
             SPRITE *s = column[i];
-            EXPECT_EQ(s->x, (float)(160 - s->w / 2));
-            EXPECT_EQ(s->y, (float)(-s->h - i * s->h));
+            EXPECT_EQ(s->x, static_cast<float>(160 - s->w / 2));
+            EXPECT_EQ(s->y, static_cast<float>(-s->h - i * s->h));
             EXPECT_EQ(s->frame, i % 11);
             EXPECT_EQ(s->anim_speed, 3);
             EXPECT_EQ(s->frames, 11);
@@ -242,7 +242,7 @@ TEST_F(Formations, ProballColumnStandsAboveTheMiddleOneBallApart)
             EXPECT_EQ(rec->health, 2);
             EXPECT_EQ(rec->state, 0);
             EXPECT_EQ(rec->side, i & 1);
-            EXPECT_EQ(rec->speed, (float)(L + 5));
+            EXPECT_EQ(rec->speed, static_cast<float>(L + 5));
             EXPECT_EQ(rec->strength, L);
         }
         ASSERT_NE(controllers, nullptr);
@@ -269,11 +269,11 @@ TEST_F(Formations, ProballDropsRunsSidewaysClimbsAndDivesAcross)
         const float low_y = s->y;
         // Sideways the speed grows by 0.1 a frame.
         proball_move(s);
-        EXPECT_EQ(rec->speed, (float)(2.0 + 0.1));
+        EXPECT_EQ(rec->speed, static_cast<float>(2.0 + 0.1));
         EXPECT_EQ(s->x, i == 0 ? start_x - rec->speed : start_x + rec->speed);
         while (rec->state == 1)
             proball_move(s);
-        EXPECT_EQ(s->x, i == 0 ? 10.0f : (float)(310 - s->w));
+        EXPECT_EQ(s->x, i == 0 ? 10.0f : static_cast<float>(310 - s->w));
         EXPECT_EQ(s->y, low_y);
         EXPECT_EQ(rec->speed, 3.0f);
         const float edge_x = s->x;
@@ -283,7 +283,7 @@ TEST_F(Formations, ProballDropsRunsSidewaysClimbsAndDivesAcross)
         EXPECT_EQ(s->x, edge_x);
         EXPECT_EQ(rec->speed, 2.0f);
         proball_move(s);
-        EXPECT_EQ(rec->speed, (float)(2.0 + 0.2));
+        EXPECT_EQ(rec->speed, static_cast<float>(2.0 + 0.2));
         EXPECT_EQ(s->y, rec->speed);
         EXPECT_EQ(s->x, i == 0 ? edge_x + rec->speed : edge_x - rec->speed);
         while (s->y < 240.0f) {
@@ -311,7 +311,7 @@ TEST_F(Formations, ProballTurnsUpAtTheEdgeItTouchesExactly)
         float x;
         bool climbs;
     };
-    const float right = (float)(310 - column[1]->w);
+    const float right = static_cast<float>(310 - column[1]->w);
     for (const CASE &c : {CASE{0, 10.0f, true}, CASE{0, 10.001f, false}, CASE{0, 9.5f, true}, CASE{1, right, true},
                           CASE{1, right - 0.01f, false}, CASE{1, right + 3.0f, true}}) {
         SCOPED_TRACE(testing::Message() << c.i << " at " << c.x);
@@ -323,7 +323,7 @@ TEST_F(Formations, ProballTurnsUpAtTheEdgeItTouchesExactly)
         proball_move(s);
         EXPECT_EQ(rec->state, c.climbs ? 2 : 1);
         EXPECT_EQ(s->x, c.climbs ? (c.i == 0 ? 10.0f : right) : c.x);
-        EXPECT_EQ(rec->speed, c.climbs ? 3.0f : (float)(2.0 + 0.1));
+        EXPECT_EQ(rec->speed, c.climbs ? 3.0f : static_cast<float>(2.0 + 0.1));
     }
 }
 
@@ -353,7 +353,7 @@ TEST_F(Formations, ProballColumnSplitsIntoTwoStreamsInTheOrderItFell)
     EXPECT_EQ(std::rand(), before);
     for (int frame = 600; frame < 1001; frame++)
         stage_frame();
-    EXPECT_EQ((int)sprites_of_type(SP_EN_PROBALL).size(), 0);
+    EXPECT_EQ(static_cast<int>(sprites_of_type(SP_EN_PROBALL).size()), 0);
     EXPECT_EQ(sprites_of_type(SP_BONUS_EXTRA).size(), 1u);
 }
 
@@ -371,10 +371,10 @@ TEST_F(Formations, PlasmaballGridDrawsFrameThenSpeedForEachBall)
             SPRITE *s = grid[k];
             EXPECT_EQ(s->frame, r[2 * k] % 11);
             EXPECT_EQ(s->anim_speed, 1);
-            EXPECT_EQ(s->x, (float)(40 + 35 * col));
-            EXPECT_EQ(s->y, (float)(-s->w - 20 * col - 50 * row));
+            EXPECT_EQ(s->x, static_cast<float>(40 + 35 * col));
+            EXPECT_EQ(s->y, static_cast<float>(-s->w - 20 * col - 50 * row));
             const auto *rec = rec_of<PLASMABALL>(s);
-            EXPECT_EQ(rec->speed, ((float)r[2 * k + 1] * 0x1p-31f + 1.0f) * 3.0f);
+            EXPECT_EQ(rec->speed, (static_cast<float>(r[2 * k + 1]) * 0x1p-31f + 1.0f) * 3.0f);
             EXPECT_GE(rec->speed, 3.0f);
             EXPECT_LT(rec->speed, 6.0f);
             EXPECT_EQ(rec->target_y, 200 - 40 * row);
@@ -415,14 +415,14 @@ TEST_F(Formations, PlasmaballLandsOnItsRowAndBobsFiveShrinkingSwings)
         frames++;
         ASSERT_LT(frames, 400);
         if (rec->dir != dir || rec->swings != swings) {
-            amplitudes.push_back((int)std::lround(widest));
+            amplitudes.push_back(static_cast<int>(std::lround(widest)));
             dir = rec->dir;
             swings = rec->swings;
             widest = 0.0;
         }
         widest = std::max(widest, std::fabs(s->y - 200.0));
     }
-    amplitudes.push_back((int)std::lround(widest));
+    amplitudes.push_back(static_cast<int>(std::lround(widest)));
     EXPECT_EQ(amplitudes, (std::vector<int>{7, 6, 6, 5, 5, 4, 4, 3, 3, 2}));
     EXPECT_EQ(rec->swings, 5);
     EXPECT_EQ(rec->dir, 1);
@@ -495,8 +495,8 @@ TEST_F(Formations, PlasmaballMakesThreeIndependentDrawsWhenItLeavesItsRow)
         });
         plasmaball_move(s);
         EXPECT_EQ(rec->state, 2);
-        const int y = (int)s->y;
-        EXPECT_EQ(y, (int)(160.0 + std::cos((double)(float)(0.5 - 0.3)) * 2.0));
+        const int y = static_cast<int>(s->y);
+        EXPECT_EQ(y, static_cast<int>(160.0 + std::cos(static_cast<double>(static_cast<float>(0.5 - 0.3))) * 2.0));
         const auto extras = sprites_of_type(SP_BONUS_EXTRA);
         const auto energies = sprites_of_type(SP_BONUS_ENERGY);
         const auto shots = sprites_of_type(SP_EN_SHOT_BSHOOT);
@@ -506,7 +506,7 @@ TEST_F(Formations, PlasmaballMakesThreeIndependentDrawsWhenItLeavesItsRow)
         for (const auto &items : {extras, energies}) {
             for (SPRITE *b : items) {
                 EXPECT_EQ(b->x, 160.0f);
-                EXPECT_EQ(b->y, (float)y);
+                EXPECT_EQ(b->y, static_cast<float>(y));
             }
         }
         for (SPRITE *shot : shots)

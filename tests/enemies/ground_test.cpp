@@ -26,8 +26,8 @@ TEST_F(GroundObjects, CommandCharacterSetsTheScrollSpeed)
     const float speeds[] = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f};
     for (int i = 0; i < 9; i++)
         EXPECT_EQ(ground_speed(digits[i]), speeds[i]) << digits[i];
-    for (const char c : {'0', 'X', ':', 'E', '\0', (char)0xb1, (char)0xff})
-        EXPECT_EQ(ground_speed(c), 1.0f) << (int)c;
+    for (const char c : {'0', 'X', ':', 'E', '\0', static_cast<char>(0xb1), static_cast<char>(0xff)})
+        EXPECT_EQ(ground_speed(c), 1.0f) << static_cast<int>(c);
 }
 
 TEST_F(GroundObjects, KindsAndPositionCodes)

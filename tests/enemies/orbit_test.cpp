@@ -124,8 +124,8 @@ TEST_F(Orbits, EyefoRingStartsSmallAboveTheScreenAndIsPlacedInItsFirstFrame)
     for (int i = 0; i < 16; i++) {
         SCOPED_TRACE(i);
         const double a = (22.0 * i + 7.5) * 0.017453292519943295;
-        EXPECT_EQ(ring[i]->x, (float)(std::cos(a) * 11.5 + 160.0));
-        EXPECT_EQ(ring[i]->y, (float)(std::sin(a) * 11.5 - 100.0));
+        EXPECT_EQ(ring[i]->x, static_cast<float>(std::cos(a) * 11.5 + 160.0));
+        EXPECT_EQ(ring[i]->y, static_cast<float>(std::sin(a) * 11.5 - 100.0));
         EXPECT_EQ(rec_of<EYEFO>(ring[i])->center_y, -98.5);
         EXPECT_EQ(rec_of<EYEFO>(ring[i])->timer, 1.5);
     }
@@ -195,7 +195,7 @@ TEST_F(Orbits, RisenEyefoHidesWhenCentrePlusItsOwnYPassesMinusItsWidth)
         rec->angle = 85.0;
         rec->center_y = centre;
         eyefo_move(s);
-        EXPECT_EQ(s->y, (float)(51.0 + centre));
+        EXPECT_EQ(s->y, static_cast<float>(51.0 + centre));
         EXPECT_EQ(rec->center_y, centre - 1.0);
         EXPECT_EQ((s->flags & SF_VISIBLE) != 0, centre == edge);
         EXPECT_EQ(s->type, SP_EN_EYEFO);
@@ -245,9 +245,9 @@ TEST_F(Orbits, RocketAimsAtTheShipAndShowsItsHeading)
     // The ship's corner at (160, 212); the eye's corner is moved around it. Straight up shows picture 14,
     // not 15: the float heading lies a little beyond -90 degrees and the degrees are truncated.
     const CASE cases[] = {
-        {160.0f, 100.0f, (float)(M_PI / 2), 5}, {100.0f, 212.0f, 0.0f, 0},
-        {220.0f, 212.0f, (float)M_PI, 10},      {160.0f, 250.0f, (float)(-M_PI / 2), 14},
-        {100.0f, 152.0f, (float)(M_PI / 4), 2}, {220.0f, 152.0f, (float)(3 * M_PI / 4), 7},
+        {160.0f, 100.0f, static_cast<float>(M_PI / 2), 5}, {100.0f, 212.0f, 0.0f, 0},
+        {220.0f, 212.0f, static_cast<float>(M_PI), 10},    {160.0f, 250.0f, static_cast<float>(-M_PI / 2), 14},
+        {100.0f, 152.0f, static_cast<float>(M_PI / 4), 2}, {220.0f, 152.0f, static_cast<float>(3 * M_PI / 4), 7},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ship_x << ", " << c.ship_y);
@@ -273,9 +273,9 @@ TEST_F(Orbits, RocketAimsAtTheShipAndShowsItsHeading)
         EXPECT_EQ(s->frame, c.frame);
     }
     // Twenty pictures of 18 degrees: 17.9 degrees still shows the first, 18.1 the second.
-    EXPECT_EQ(rocket_frame((float)(17.9 * M_PI / 180)), 0);
-    EXPECT_EQ(rocket_frame((float)(18.1 * M_PI / 180)), 1);
-    EXPECT_EQ(rocket_frame((float)(-0.1 * M_PI / 180)), 19);
+    EXPECT_EQ(rocket_frame(static_cast<float>(17.9 * M_PI / 180)), 0);
+    EXPECT_EQ(rocket_frame(static_cast<float>(18.1 * M_PI / 180)), 1);
+    EXPECT_EQ(rocket_frame(static_cast<float>(-0.1 * M_PI / 180)), 19);
 }
 
 TEST_F(Orbits, RocketFliesStraightAndTurnsInPlaceEveryTenFrameUnits)
@@ -309,7 +309,7 @@ TEST_F(Orbits, RocketFliesStraightAndTurnsInPlaceEveryTenFrameUnits)
         EXPECT_EQ(s->x, 160.0f);
         EXPECT_EQ(s->y, y);
         EXPECT_EQ(rec->retarget, 10.0f);
-        EXPECT_EQ(rec->angle, (float)std::atan2(212.0 - (double)y, 100.0));
+        EXPECT_EQ(rec->angle, static_cast<float>(std::atan2(212.0 - static_cast<double>(y), 100.0)));
         EXPECT_EQ(s->frame, rocket_frame(rec->angle));
         EXPECT_LT(s->frame, 5);
         rocket_move(s);
@@ -326,7 +326,7 @@ TEST_F(Orbits, RocketLivesTwoHundredFrameUnits)
         eyefo_add(0);
         rocket_add(created(SP_EN_EYEFO).at(0));
         SPRITE *s = sprites_of_type(SP_EN_ROCKET).at(0);
-        const int frames = (int)(200.0f / ff);
+        const int frames = static_cast<int>(200.0f / ff);
         for (int k = 1; k < frames; k++) {
             rocket_move(s);
             ASSERT_EQ(s->type, SP_EN_ROCKET) << "frame " << k;
@@ -344,8 +344,8 @@ TEST_F(Orbits, UnshotEyefoRingDropsItsExtraWhereEyeZeroWasLast)
     int last_y = 0;
     for (int frame = 1; frame <= 1000; frame++) {
         stage_frame();
-        last_x = (int)ring[0]->x;
-        last_y = (int)ring[0]->y;
+        last_x = static_cast<int>(ring[0]->x);
+        last_y = static_cast<int>(ring[0]->y);
         ASSERT_EQ(count_of(SP_BONUS_EXTRA), 0u);
     }
     for (SPRITE *s : ring)
@@ -355,8 +355,8 @@ TEST_F(Orbits, UnshotEyefoRingDropsItsExtraWhereEyeZeroWasLast)
     EXPECT_EQ(count_of(SP_EN_EYEFO), 0u);
     const auto extras = sprites_of_type(SP_BONUS_EXTRA);
     ASSERT_EQ(extras.size(), 1u);
-    EXPECT_EQ(extras[0]->x, (float)(last_x >= 300 ? last_x - 10 : last_x + 20));
-    EXPECT_EQ(extras[0]->y, (float)last_y);
+    EXPECT_EQ(extras[0]->x, static_cast<float>(last_x >= 300 ? last_x - 10 : last_x + 20));
+    EXPECT_EQ(extras[0]->y, static_cast<float>(last_y));
     EXPECT_EQ(controllers, nullptr);
 }
 
@@ -380,7 +380,7 @@ TEST_F(Orbits, CubeSpiralStartsFarOutsideWithAGapOfThirtyDegrees)
             EXPECT_EQ(rec->score, 15 * L + 15);
             EXPECT_EQ(rec->health, L + 1);
             EXPECT_EQ(rec->radius, 350.0f);
-            EXPECT_EQ(rec->angle, (float)(22 * i));
+            EXPECT_EQ(rec->angle, static_cast<float>(22 * i));
             EXPECT_EQ(rec->shrinking, 0);
             EXPECT_EQ(rec->timer, 0);
             EXPECT_EQ(rec->strength, L);
@@ -395,11 +395,11 @@ TEST_F(Orbits, CubeSpiralStartsFarOutsideWithAGapOfThirtyDegrees)
         const auto *rec = rec_of<CUBE>(cubes[i]);
         EXPECT_EQ(rec->radius, 351.0f);
         EXPECT_EQ(rec->shrinking, 1);
-        EXPECT_EQ(rec->angle, i == 0 ? 357.0f : (float)(22 * i - 3));
+        EXPECT_EQ(rec->angle, i == 0 ? 357.0f : static_cast<float>(22 * i - 3));
         EXPECT_EQ(rec->timer, 1);
-        const double a = (double)rec->angle * 0.017453292519943295;
-        EXPECT_EQ(cubes[i]->x, (float)(std::cos(a) * 351.0 + 160.0));
-        EXPECT_EQ(cubes[i]->y, (float)(std::sin(a) * 351.0 + 120.0));
+        const double a = static_cast<double>(rec->angle) * 0.017453292519943295;
+        EXPECT_EQ(cubes[i]->x, static_cast<float>(std::cos(a) * 351.0 + 160.0));
+        EXPECT_EQ(cubes[i]->y, static_cast<float>(std::sin(a) * 351.0 + 120.0));
     }
 }
 
@@ -500,8 +500,8 @@ TEST_F(Orbits, CubeDrawsForAShotFirstThenForAWeaponFromWhereItWas)
         ASSERT_EQ(shots.size(), c.shot ? 1u : 0u);
         ASSERT_EQ(weapons.size(), c.weapon ? 1u : 0u);
         if (c.shot) {
-            EXPECT_EQ(shots[0]->x, 100.7f + (float)(s->w / 2 - shots[0]->w / 2));
-            EXPECT_EQ(shots[0]->y, 50.2f + (float)(s->h / 2 - shots[0]->h / 2));
+            EXPECT_EQ(shots[0]->x, 100.7f + static_cast<float>(s->w / 2 - shots[0]->w / 2));
+            EXPECT_EQ(shots[0]->y, 50.2f + static_cast<float>(s->h / 2 - shots[0]->h / 2));
             EXPECT_EQ(rec_of<EN_SHOT>(shots[0])->speed, 1.0f);
         }
         if (c.weapon) {

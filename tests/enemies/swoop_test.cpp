@@ -128,7 +128,7 @@ TEST_F(Swoopers, MingDescendsThenFansOutFiringOnceEachAtTheEndOfItsTurn)
         }
         // The frame that reaches y 200 already runs the state that follows.
         EXPECT_EQ(descent - 1, c.descent);
-        EXPECT_EQ(y_before, y0 + (float)(c.descent * (c.L + 4)));
+        EXPECT_EQ(y_before, y0 + static_cast<float>(c.descent * (c.L + 4)));
         EXPECT_EQ(rec->speed, 5.0f);
         int turn = 1;
         for (; rec->state == 1 && turn < 1000; turn++)
@@ -200,7 +200,7 @@ TEST_F(Swoopers, GreeterWavesEnterFromAlternateCornersHeadingForTheirTurnPoint)
             SCOPED_TRACE(i);
             SPRITE *s = column[i];
             EXPECT_EQ(s->x, x);
-            EXPECT_EQ(s->y, (float)(-MING_W * i));
+            EXPECT_EQ(s->y, static_cast<float>(-MING_W * i));
             EXPECT_EQ(s->frames, 36);
             EXPECT_EQ(s->anim_speed, 0);
             EXPECT_EQ(s->flags, SF_COLLIDE | SF_VISIBLE);
@@ -211,7 +211,7 @@ TEST_F(Swoopers, GreeterWavesEnterFromAlternateCornersHeadingForTheirTurnPoint)
             EXPECT_EQ(rec->strength, 4);
             EXPECT_EQ(rec->turn_y, 156.0f);
             EXPECT_EQ(rec->speed, 5.0f);
-            EXPECT_EQ(rec->angle, (float)std::atan2(156.0 + 24.0 * i, 160.0 - x));
+            EXPECT_EQ(rec->angle, static_cast<float>(std::atan2(156.0 + 24.0 * i, 160.0 - x)));
         }
     }
     EXPECT_EQ(greeter_side, -1);
@@ -231,12 +231,12 @@ TEST_F(Swoopers, GreeterTurnsAtItsLineTowardTheTopMiddleAndHidesAboveTheScreen)
     greeter_move(s);
     EXPECT_EQ(rec->state, 1);
     EXPECT_EQ(rec->speed, 7.0f);
-    const auto a = (float)std::atan2(-156.0, 60.0);
+    const auto a = static_cast<float>(std::atan2(-156.0, 60.0));
     EXPECT_EQ(rec->angle, a);
     // About 291 degrees, up and to the right.
     EXPECT_EQ(s->frame, 29);
-    EXPECT_NEAR(s->x, 100.0 + std::cos((double)a) * 7.0, 1e-4);
-    EXPECT_NEAR(s->y, 156.0 + std::sin((double)a) * 7.0, 1e-4);
+    EXPECT_NEAR(s->x, 100.0 + std::cos(static_cast<double>(a)) * 7.0, 1e-4);
+    EXPECT_NEAR(s->y, 156.0 + std::sin(static_cast<double>(a)) * 7.0, 1e-4);
     float y_before = s->y;
     for (int f = 0; (s->flags & SF_VISIBLE) && f < 100; f++) {
         y_before = s->y;
@@ -266,7 +266,7 @@ TEST_F(Swoopers, GreeterSweepsInFromItsCornerAndPicturesItsHeading)
         f++;
     }
     // The steps until y 156, then the frame that turns.
-    EXPECT_EQ(f, (int)std::ceil(156.0 / (5.0 * std::sin((double)a))) + 1);
+    EXPECT_EQ(f, static_cast<int>(std::ceil(156.0 / (5.0 * std::sin(static_cast<double>(a))))) + 1);
     EXPECT_NEAR(s->x, 160.0, 5.0);
 }
 

@@ -40,7 +40,7 @@ SPRITE *touching_bonus(int32_t type)
 SPRITE *caption(const char *file, int x, int y)
 {
     for (SPRITE *s : sprites_of_type(SP_ETC))
-        if (s->img == fixture_surface(file) && s->x == (float)x && s->y == (float)y)
+        if (s->img == fixture_surface(file) && s->x == static_cast<float>(x) && s->y == static_cast<float>(y))
             return s;
     return nullptr;
 }
@@ -49,7 +49,8 @@ SPRITE *caption(const char *file, int x, int y)
 int text_width_at(int x, int y)
 {
     for (SPRITE *s : sprites_of_type(SP_ETC))
-        if ((s->flags & SF_TEXT) != 0 && s->mover == float_text_move && s->x == (float)x && s->y == (float)y)
+        if ((s->flags & SF_TEXT) != 0 && s->mover == float_text_move && s->x == static_cast<float>(x) &&
+            s->y == static_cast<float>(y))
             return s->w;
     return -1;
 }
@@ -88,8 +89,8 @@ TEST_F(Pickups, EveryBonusRowIncludingTheLimits)
         p->lives = r.lives;
         p->score = 0;
         SPRITE *item = touching_bonus(r.type);
-        const int bx = (int)item->x;
-        const int by = (int)item->y;
+        const int bx = static_cast<int>(item->x);
+        const int by = static_cast<int>(item->y);
         player_collide(player, SHIP_MASK);
         EXPECT_EQ(p->weapon, r.want_weapon);
         EXPECT_EQ(p->speed, r.want_speed);
@@ -108,7 +109,7 @@ TEST_F(Pickups, FirebombFiresTheRingFromTheShip)
     player_collide(player, SHIP_MASK);
     EXPECT_EQ(sprites_of_type(SP_PL_FIREBOMB).size(), 71u);
     EXPECT_EQ(item->type, SP_DELETE);
-    EXPECT_NE(caption("firebomb.png", (int)item->x, (int)item->y), nullptr);
+    EXPECT_NE(caption("firebomb.png", static_cast<int>(item->x), static_cast<int>(item->y)), nullptr);
 }
 
 // A seed whose first draw gives this extra weapon.
@@ -147,14 +148,14 @@ TEST_F(Pickups, ExtraEndsTheShieldAndDrawsANewExtraWeapon)
         p->extra_time = 12.0f;
         p->extra_wait = 17.0f;
         SPRITE *item = touching_bonus(SP_BONUS_EXTRA);
-        const int bx = (int)item->x;
-        const int by = (int)item->y;
+        const int bx = static_cast<int>(item->x);
+        const int by = static_cast<int>(item->y);
         seed_for_extra(r.extra);
         player_collide(player, SHIP_MASK);
         EXPECT_EQ(p->extra, r.extra);
         EXPECT_EQ(p->extra_time, r.time);
         EXPECT_EQ(p->extra_wait, 17.0f);
-        EXPECT_EQ(text_width_at(bx, by), 18 * (int)std::strlen(r.text));
+        EXPECT_EQ(text_width_at(bx, by), 18 * static_cast<int>(std::strlen(r.text)));
         EXPECT_NE(caption("extra.png", bx, by), nullptr);
         EXPECT_EQ(item->type, SP_DELETE);
         const auto balls = sprites_of_type(SP_PL_SHIELD);
@@ -209,8 +210,8 @@ TEST_F(Pickups, EnemiesAndEnemyShotsHitTheShip)
         ASSERT_EQ(bursts.size(), 1u);
         EXPECT_EQ(bursts[0]->mover, explosion_move);
         // A coloured burst (24 wide) centred on the touched sprite's corner + 5.
-        EXPECT_EQ(bursts[0]->x, (float)((int)(x + 5) - 12));
-        EXPECT_EQ(bursts[0]->y, (float)((int)(y + 5) - 12));
+        EXPECT_EQ(bursts[0]->x, static_cast<float>(static_cast<int>(x + 5) - 12));
+        EXPECT_EQ(bursts[0]->y, static_cast<float>(static_cast<int>(y + 5) - 12));
     }
 }
 

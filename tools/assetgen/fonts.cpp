@@ -191,7 +191,7 @@ void ttf_font(const std::string &path, const char *face, const std::string &set,
     const double xscale = std::clamp((shape.w - 1.0) / std::max(1, widths[widths.size() / 2]), 1.0, max_widen);
     Canvas c(int(set.size()) * w, h);
     for (size_t n = 0; n < set.size(); ++n) {
-        Mask m = glyph_mask(ft, (unsigned char)set[n], px, xscale, baseline, shape, w, h);
+        Mask m = glyph_mask(ft, static_cast<unsigned char>(set[n]), px, xscale, baseline, shape, w, h);
         if (look.bold)
             for (int y = 0; y < h; ++y)
                 for (int x = w - 1; x > 0; --x)
