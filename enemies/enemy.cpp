@@ -22,7 +22,6 @@
 
 #include "player/player.h"
 
-// Kinds of later stages keep a null creation until they are built.
 const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds = {{
     {"XEV", xev_add},
     {"CRUSHER", crusher_add},
@@ -48,8 +47,6 @@ bool enemy_add(const char *name, int32_t param)
 {
     for (const ENEMY_KIND &kind : enemy_kinds) {
         if (std::strcmp(name, kind.keyword) == 0) {
-            if (kind.add == nullptr)
-                return false;
             kind.add(param);
             return true;
         }

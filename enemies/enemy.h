@@ -42,15 +42,15 @@ using ENEMY_ADD_FN = void (*)(int32_t param);
 
 struct ENEMY_KIND {
     const char *keyword;
-    ENEMY_ADD_FN add;  // null while the kind is not built yet
+    ENEMY_ADD_FN add;
 };
 
 inline constexpr int ENEMY_KEYWORDS = 18;
 // The 'E' keywords in the order the stage compares them.
 extern const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds;
 
-// Runs the creation of an 'E' keyword with the param. False when the name is no keyword or its kind
-// has no creation yet: the stage then logs "unknown enemy '%s'".
+// Runs the creation of an 'E' keyword with the param. False when the name is no keyword: the stage then
+// logs "unknown enemy '%s'".
 [[nodiscard]] bool enemy_add(const char *name, int32_t param);
 
 // A chance of 1 in n, one rand() call. Strengths beyond 9 make n zero or negative in the kinds' formulas
