@@ -254,8 +254,8 @@ void m_render(const Model &m, const Theme &t, Canvas &dst, int ox, int oy, bool 
             double dzx = (zat(x + 1, y, z0) - zat(x - 1, y, z0)) / 2, dzy = (zat(x, y + 1, z0) - zat(x, y - 1, z0)) / 2;
             double nx = -dzx, ny = -dzy, nz = 1.0, nl = std::sqrt(nx * nx + ny * ny + nz * nz);
             double li = (nx * lx + ny * ly + nz * lz) / nl;
-            double spec = std::pow(std::max(0.0, li), 16.0) * 0.3;
-            double v = li + spec + (bayer4(x, y) - 0.5) * m.dither;
+            double specular = std::pow(std::max(0.0, li), 16.0) * 0.3;
+            double v = li + specular + (bayer4(x, y) - 0.5) * m.dither;
             const Ramp &r = t.mat[m.mat[i]];
             int level = v < 0.36 ? 0 : v < 0.64 ? 1 : v < 0.9 ? 2 : 3;
             dst.set(ox + x, oy + y, r.c[level]);
