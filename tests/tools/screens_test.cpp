@@ -1,30 +1,34 @@
 // Review pictures of both episodes: real moments of the game driven through the main loop (splash, title, menus,
-// high-score table, pause, game over, name entry) and the bosses placed in a stage of their own, written as PNG
-// files (and copies enlarged twice) under build/review/<episode>/.
+// high-score table, pause, game over, name entry) and the three bosses fighting the ship, whole and shot up, written
+// as PNG files (and copies enlarged twice) under build/review/<episode>/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <numbers>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "bosses/boss01.h"
+#include "bosses/boss02.h"
+#include "bosses/boss03.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "frontend/hiscore.h"
 #include "frontend/menu.h"
 #include "player/player.h"
-#include "sprite/controller.h"
 #include "sprite/sprite.h"
-#include "stage/level.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -214,112 +218,225 @@ TEST_P(Review, PauseGameOverAndNameEntry)
     save_screen("name_entry");
 }
 
-// Sprites shown as they stand, with no mover and nothing to collide with.
-SPRITE *place(const char *file, int frames, int priority, int32_t type, float x, float y, int frame = 0)
+// Visible sprites, not yet removed, whose type shares a bit with `mask`.
+int visible_in(int mask)
 {
-    SPRITE *s = sprite_add_file(file, frames, priority);
-    s->type = type;
-    s->flags = SF_VISIBLE;
-    s->mover = nullptr;
-    s->anim_speed = 0;
-    s->frame = frame;
-    s->x = x;
-    s->y = y;
-    return s;
+    int n = 0;
+    for (const SPRITE *s = sprites; s; s = s->next)
+        if (s->type != SP_DELETE && (s->type & mask) && (s->flags & SF_VISIBLE))
+            n++;
+    return n;
 }
 
-// Boss 1 and 3: six parts in two rows of three; `damaged` parts show their second picture.
-void place_block(const char *prefix, int32_t type, const std::set<int> &damaged)
+int visible_of(int32_t type)
 {
-    static const char *const parts[] = {"lo", "mo", "ro", "lu", "mu", "ru"};
-    std::vector<SPRITE *> block;
-    for (int i = 0; i < 6; i++) {
-        block.push_back(
-            place((std::string(prefix) + "-" + parts[i] + ".png").c_str(), 2, 4, type, 0, 0, damaged.count(i) ? 1 : 0));
-    }
-    const int w = block[0]->w, h = block[0]->h;
-    const float x0 = SCREEN_W / 2 - 3 * w / 2;
-    const float y0 = 30;
-    for (int i = 0; i < 6; i++) {
-        block[i]->x = x0 + (i % 3) * w;
-        block[i]->y = y0 + (i / 3) * h;
-    }
-    // A fan of ten shots on its way down from the lower middle part.
-    for (int k = 0; k < 10; k++) {
-        const double a = (45 + 10 * k) * std::numbers::pi / 180;
-        place("kugel.png", 1, 5, SP_EN_SHOT_KUGEL, static_cast<float>(x0 + 1.5 * w + 60 * std::cos(a)),
-              static_cast<float>(y0 + 2 * h + 60 * std::sin(a)));
-    }
+    int n = 0;
+    for (const SPRITE *s = sprites; s; s = s->next)
+        if (s->type == type && (s->flags & SF_VISIBLE))
+            n++;
+    return n;
 }
 
-// Boss 2: the body with its two arms curling out of its underside and a spiral of shots around it.
-void place_boss02()
+// Solid and in the picture: neither just hit nor see-through while it comes back.
+bool ship_solid()
 {
-    SPRITE *body = place("boss02_v2.png", 9, 4, SP_EN_BOSS02, 0, -10, 4);
-    body->x = SCREEN_W / 2 - body->w / 2;
-    const float bx = body->x, by = body->y;
-    for (int side = 0; side < 2; side++) {
-        // The head's path over 30 frames; each segment is where the head was k frames before.
-        std::vector<std::pair<double, double>> path;
-        std::vector<double> headings;
-        double x = bx + (side == 0 ? 38 : 139), y = by + (side == 0 ? 135 : 138), angle = 90;
-        for (int i = 0; i < 30; i++) {
-            path.emplace_back(x, y);
-            headings.push_back(angle);
-            x += 5 * std::cos(angle * std::numbers::pi / 180);
-            y += 5 * std::sin(angle * std::numbers::pi / 180);
-            angle += side == 0 ? 5 : -5;
-        }
-        for (int k = 0; k < 30; k++) {
-            const int i = 29 - k;
-            const int frame = ((static_cast<int>(std::lround(headings[i])) - 90) / 10 % 36 + 36) % 36;
-            place("boss02_w.png", 36, 5, SP_EN_SHOT_CHAIN, static_cast<float>(path[i].first),
-                  static_cast<float>(path[i].second), frame);
+    return player_data()->status == PL_NORMAL && (player->flags & SF_VISIBLE);
+}
+
+// What the episode's own script of a boss's stage has when the boss comes.
+struct BOSS_ENTRY {
+    int background;  // the last background set before the boss
+    int strength;
+};
+
+BOSS_ENTRY boss_entry(const std::string &dir, int level, const std::string &keyword)
+{
+    char file[32];
+    std::snprintf(file, sizeof file, "level%02d.dat", level);
+    std::ifstream in(fs::path(dir) / file);
+    std::vector<std::pair<long, int>> backgrounds;
+    long boss_time = -1;
+    BOSS_ENTRY found{0, 0};
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string time, command, name, param;
+        std::getline(fields, time, '|');
+        std::getline(fields, command, '|');
+        std::getline(fields, name, '|');
+        std::getline(fields, param);
+        const long t = std::atol(time.c_str());
+        if (command == "B")
+            backgrounds.emplace_back(t, std::atoi(param.c_str()));
+        else if (command == "E" && name == keyword) {
+            boss_time = t;
+            found.strength = std::atoi(param.c_str());
         }
     }
-    for (int j = 0; j < 12; j++) {
-        const int degrees = 15 * (j + 1);
-        const double a = degrees * std::numbers::pi / 180;
-        const int frame = ((degrees - 90) / 10 % 18 + 18) % 18;
-        place("bshoot.png", 18, 5, SP_EN_SHOT_BSHOOT, static_cast<float>(SCREEN_W / 2 + (95 + 4 * j) * std::cos(a)),
-              static_cast<float>(by + 80 + (95 + 4 * j) * std::sin(a)), frame);
+    EXPECT_GE(boss_time, 0) << keyword << " in " << dir << "/" << file;
+    long latest = -1;
+    for (const auto &[t, background] : backgrounds) {
+        if (t <= boss_time && t > latest) {
+            latest = t;
+            found.background = background;
+        }
     }
+    return found;
 }
 
-TEST_P(Review, BossesInStagesOfTheirOwn)
+const BOSS_PART &part_of(const BOSS_PARTS &parts, int i)
 {
-    set_state(ST_PLAYING, 0, 1);
-    for (int level = 1; level <= 3; level++) {
-        if (level > 1) {
+    return *static_cast<const BOSS_PART *>(parts[i]->data);
+}
+
+// The boss 2 body in play; the one it replaces on damage is already marked for removal.
+const BOSS2 *boss02_body()
+{
+    for (const SPRITE *s = sprites; s; s = s->next)
+        if (s->type == SP_EN_BOSS02)
+            return static_cast<const BOSS2 *>(s->data);
+    return nullptr;
+}
+
+// Each boss in its own stage of the episode: the stage's script cut down to the background its real script
+// shows when the boss comes and the boss's keyword, reached by "NEW GAME" and the empty stages before it.
+class BossReview : public Review {
+protected:
+    // Each test starts the session itself, on its own copy of the data.
+    void SetUp() override {}
+
+    void start_boss_stage(int level, const std::string &keyword)
+    {
+        const Episode &episode = GetParam();
+        stage_dir = copy_data_dir(std::string(episode.name) + "_" + keyword);
+        // The copy is of episode 1; the other episode's files have the same names and go over it.
+        if (std::string(episode.dir) != QORV_TEST_DATA_DIR)
+            fs::copy(episode.dir, stage_dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const BOSS_ENTRY boss = boss_entry(episode.dir, level, keyword);
+        for (int n = 1; n < level; n++)
+            write_level(n, "# nothing on the way to the boss's stage\n");
+        // Eight seconds of the background first, so its clouds have drifted in as they have when a boss comes.
+        write_level(level, "0|B||" + std::to_string(boss.background) + "\n80|E|" + keyword + "|" +
+                               std::to_string(boss.strength) + "\n");
+        data_dir = stage_dir.c_str();
+        session_start();
+        reach_main_menu();
+        inject_press(session_frame(), BUTTON_A);
+        ASSERT_TRUE(run_until([] { return state_main == ST_PLAYING && player != nullptr; }, 100));
+        // The empty stages end the way a shot-down boss ends its own.
+        for (int n = 1; n < level; n++) {
             player_data()->bossmode = BOSS_DEFEATED;
             session_run(1, FRAME_MS);
         }
-        // The stage's background entries fire; the rest of its script and whatever it brought are put away.
-        session_run(1, FRAME_MS);
         ASSERT_EQ(player_data()->level, level);
-        for (LEVEL_ENTRY *e = level_entries; e; e = e->next) {
-            e->done = 1;
-        }
-        sprite_remove_all(SP_ENEMY | SP_EN_SHOT | SP_BONUS);
-        controller_remove_all();
-        if (level == 1) {
-            place_block("boss01", SP_EN_BOSS01, {});
-        } else if (level == 2) {
-            place_boss02();
-        } else {
-            place_block("boss03", SP_EN_BOSS03, {3, 4});
-        }
-        // Long enough for the background to fade in and the ship to stop blinking.
-        session_run(130, FRAME_MS);
-        ASSERT_EQ(state_main, ST_PLAYING);
-        save_screen("boss0" + std::to_string(level));
-        sprite_remove_all(SP_ENEMY | SP_EN_SHOT);
+        // From the middle of the bottom to the right end of its weave.
+        weave_start = session_frame() + WEAVE_FRAMES / 2;
+        inject_press(session_frame(), BUTTON_RIGHT, WEAVE_FRAMES / 2);
     }
+
+    // Frames of the fight. The ship weaves 96 pixels to and fro under the middle of the screen, so aimed shots
+    // mostly miss it while its own rake the boss, and gets back every life it loses, so the game goes on.
+    static bool fight_until(const std::function<bool()> &done, int limit)
+    {
+        return run_until(
+            [&done] {
+                const int f = session_frame() - weave_start;
+                if (f >= 0 && f % (2 * WEAVE_FRAMES) == 0)
+                    inject_press(session_frame(), BUTTON_LEFT, WEAVE_FRAMES);
+                else if (f >= 0 && f % (2 * WEAVE_FRAMES) == WEAVE_FRAMES)
+                    inject_press(session_frame(), BUTTON_RIGHT, WEAVE_FRAMES);
+                player_data()->lives = PLAYER_START_LIVES;
+                return done();
+            },
+            limit);
+    }
+
+    // Boss 1 and 3 with the whole block on the screen, past its entry, its shots and the ship's on their way: once
+    // whole, and once the ship's shots have torn its lower middle part away and are on to the next one.
+    void block_boss_pictures(int level, const std::string &keyword, const BOSS_PARTS &parts)
+    {
+        ASSERT_NO_FATAL_FAILURE(start_boss_stage(level, keyword));
+        const auto state = [&parts] {
+            return player_data()->bossmode == BOSS_ACTIVE ? part_of(parts, PART_CORE).state : -1;
+        };
+        // Fire opens as the block drops to its resting place, so the first picture shows it whole.
+        ASSERT_TRUE(fight_until([&] { return state() >= 3; }, 1000));
+        inject_button(session_frame(), BUTTON_A, true);
+        const auto fighting = [&] {
+            return state() >= 4 && parts[PART_TOP_LEFT]->x >= 0 &&
+                   parts[PART_TOP_RIGHT]->x + parts[PART_TOP_RIGHT]->w <= SCREEN_W && ship_solid() &&
+                   visible_in(SP_EN_SHOT) >= 3 && visible_in(SP_PL_SHOT) >= 1;
+        };
+        ASSERT_TRUE(fight_until(fighting, 1500));
+        for (int i = 0; i < BLOCK_PARTS; i++)
+            EXPECT_EQ(part_of(parts, i).damaged, 0) << "part " << i;
+        const std::string name = "boss0" + std::to_string(level);
+        save_screen(name);
+
+        ASSERT_TRUE(fight_until([&] { return !(parts[PART_BOTTOM_MIDDLE]->flags & SF_VISIBLE) && fighting(); }, 3000));
+        EXPECT_EQ(parts[PART_CORE]->frame, 1);
+        save_screen(name + "_damaged");
+    }
+
+    void write_level(int n, const std::string &script)
+    {
+        char file[32];
+        std::snprintf(file, sizeof file, "level%02d.dat", n);
+        std::ofstream(fs::path(stage_dir) / file) << script;
+    }
+
+    static constexpr int WEAVE_FRAMES = 32;
+    static inline int weave_start = 0;
+    std::string stage_dir;
+};
+
+TEST_P(BossReview, Boss01)
+{
+    block_boss_pictures(1, "BOSS01", boss01_parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Episodes, Review,
-                         ::testing::Values(Episode{"episode1", QORV_TEST_DATA_DIR},
-                                           Episode{"ruvo", QORV_TEST_RUVO_DIR}),
-                         [](const ::testing::TestParamInfo<Episode> &info) { return std::string(info.param.name); });
+TEST_P(BossReview, Boss02)
+{
+    ASSERT_NO_FATAL_FAILURE(start_boss_stage(2, "BOSS02"));
+    const auto state = [] { return boss02_body() ? boss02_body()->state : -1; };
+    // Fire opens on the way back from the first swing, so the body is still whole when its arms come out.
+    ASSERT_TRUE(fight_until([&] { return state() >= 5; }, 1500));
+    inject_button(session_frame(), BUTTON_A, true);
+    // The arms curled for a while below the body and a spiral volley well under way.
+    const auto arms_out = [&](int in_state) {
+        return state() == in_state && boss02_body()->timer <= 50 &&
+               visible_of(SP_EN_SHOT_CHAIN) >= 2 * CHAIN_SEGMENTS && visible_of(SP_EN_SHOT_BSHOOT) >= 3 && ship_solid();
+    };
+    ASSERT_TRUE(fight_until([&] { return arms_out(8); }, 1000));
+    EXPECT_EQ(boss02_body()->damaged, 0);
+    save_screen("boss02");
+
+    // Shot down to its damaged picture; the ship holds fire until the next spiral volley, so the body is still
+    // there when its arms come out again.
+    ASSERT_TRUE(fight_until([] { return boss02_body() && boss02_body()->damaged == 1; }, 2000));
+    inject_button(session_frame(), BUTTON_A, false);
+    ASSERT_TRUE(fight_until([&] { return state() == 6; }, 1000));
+    inject_button(session_frame(), BUTTON_A, true);
+    ASSERT_TRUE(fight_until([&] { return arms_out(8); }, 300));
+    save_screen("boss02_damaged");
+}
+
+TEST_P(BossReview, Boss03)
+{
+    block_boss_pictures(3, "BOSS03", boss03_parts);
+}
+
+const auto episodes = ::testing::Values(Episode{"episode1", QORV_TEST_DATA_DIR}, Episode{"ruvo", QORV_TEST_RUVO_DIR});
+
+std::string episode_name(const ::testing::TestParamInfo<Episode> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Episodes, Review, episodes, episode_name);
+INSTANTIATE_TEST_SUITE_P(Episodes, BossReview, episodes, episode_name);
 
 }  // namespace
