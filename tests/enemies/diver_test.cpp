@@ -12,29 +12,6 @@ namespace {
 
 using Divers = WorldTest;
 
-template <typename T>
-T *rec_of(SPRITE *s)
-{
-    return static_cast<T *>(s->data);
-}
-
-// Sprites of a type in creation order (the list holds the newest first among equal priorities).
-std::vector<SPRITE *> created(int32_t type)
-{
-    auto found = sprites_of_type(type);
-    return {found.rbegin(), found.rend()};
-}
-
-std::vector<int> draws(unsigned seed, int n)
-{
-    std::srand(seed);
-    std::vector<int> r;
-    for (int i = 0; i < n; i++)
-        r.push_back(std::rand());
-    std::srand(seed);
-    return r;
-}
-
 TEST_F(Divers, DragerPairStartsAtBothSides)
 {
     drager_add(4);

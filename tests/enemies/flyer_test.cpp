@@ -14,49 +14,14 @@ namespace {
 
 constexpr int RWINGX_W = 20;
 
-// The fighter picture at the art direction's size, solid so the whole box collides.
-void install_rwingx()
-{
-    if (fixture_surface("rwingx.png") != nullptr)
-        return;
-    const SDL_PixelFormat *fmt = screen->format;
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, RWINGX_W * 37, RWINGX_W, fmt->BitsPerPixel, fmt->Rmask,
-                                          fmt->Gmask, fmt->Bmask, fmt->Amask);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 180, 160));
-    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-    std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, "rwingx.png");
-    e->refcount = 1;
-    e->surface = s;
-    e->next = bmp_cache;
-    bmp_cache = e;
-}
-
 class Flyers : public WorldTest {
 protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        install_rwingx();
+        fixture_picture({"rwingx.png", 37, RWINGX_W, RWINGX_W});  // the art direction's size
     }
 };
-
-template <typename T>
-T *rec_of(SPRITE *s)
-{
-    return static_cast<T *>(s->data);
-}
-
-// Sprites of a type in creation order (the list holds the newest first among equal priorities).
-std::vector<SPRITE *> created(int32_t type)
-{
-    auto found = sprites_of_type(type);
-    return {found.rbegin(), found.rend()};
-}
-
-std::vector<SPRITE *> kugels()
-{
-    return sprites_of_type(SP_EN_SHOT_KUGEL);
-}
 
 TEST_F(Flyers, PictureFollowsTheHeadingInStepsOfTenDegrees)
 {

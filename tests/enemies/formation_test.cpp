@@ -15,43 +15,6 @@ namespace {
 
 using Formations = WorldTest;
 
-template <typename T>
-T *rec_of(SPRITE *s)
-{
-    return static_cast<T *>(s->data);
-}
-
-// Sprites of a type in creation order (the list holds the newest first among equal priorities).
-std::vector<SPRITE *> created(int32_t type)
-{
-    auto found = sprites_of_type(type);
-    return {found.rbegin(), found.rend()};
-}
-
-std::vector<int> draws(unsigned seed, int n)
-{
-    std::srand(seed);
-    std::vector<int> r;
-    for (int i = 0; i < n; i++)
-        r.push_back(std::rand());
-    std::srand(seed);
-    return r;
-}
-
-// The first seed whose rand() sequence satisfies the test; the generator is left seeded with it.
-unsigned seed_where(const std::function<bool()> &wanted)
-{
-    for (unsigned seed = 1; seed < 5000000; seed++) {
-        std::srand(seed);
-        if (wanted()) {
-            std::srand(seed);
-            return seed;
-        }
-    }
-    ADD_FAILURE() << "no seed found";
-    return 0;
-}
-
 // The ids a formation controller watches and the bonus it drops (see formation_add).
 std::vector<int32_t> watched_ids(CONTROLLER *c)
 {
@@ -70,13 +33,6 @@ std::vector<int32_t> ids_of(const std::vector<SPRITE *> &wave)
     for (SPRITE *s : wave)
         ids.push_back(s->id);
     return ids;
-}
-
-// One frame of the stage: the sprite pass, then the controllers.
-void stage_frame()
-{
-    sprite_work(0xff00);
-    controller_work();
 }
 
 TEST_F(Formations, LevelKeywordsCreateTheWaves)

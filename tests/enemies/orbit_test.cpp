@@ -14,49 +14,6 @@ namespace {
 
 using Orbits = WorldTest;
 
-template <typename T>
-T *rec_of(SPRITE *s)
-{
-    return static_cast<T *>(s->data);
-}
-
-// Sprites of a type in creation order (the list holds the newest first among equal priorities).
-std::vector<SPRITE *> created(int32_t type)
-{
-    auto found = sprites_of_type(type);
-    return {found.rbegin(), found.rend()};
-}
-
-std::vector<int> draws(unsigned seed, int n)
-{
-    std::srand(seed);
-    std::vector<int> r;
-    for (int i = 0; i < n; i++)
-        r.push_back(std::rand());
-    std::srand(seed);
-    return r;
-}
-
-// The first seed whose rand() sequence satisfies the test; the generator is left seeded with it.
-unsigned seed_where(const std::function<bool()> &wanted)
-{
-    for (unsigned seed = 1; seed < 5000000; seed++) {
-        std::srand(seed);
-        if (wanted()) {
-            std::srand(seed);
-            return seed;
-        }
-    }
-    ADD_FAILURE() << "no seed found";
-    return 0;
-}
-
-void stage_frame()
-{
-    sprite_work(0xff00);
-    controller_work();
-}
-
 size_t count_of(int32_t type)
 {
     return sprites_of_type(type).size();

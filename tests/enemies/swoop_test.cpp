@@ -13,49 +13,14 @@ namespace {
 
 constexpr int MING_W = 24;
 
-// The saucer picture at the art direction's size, solid so the whole box collides.
-void install_ming()
-{
-    if (fixture_surface("ming.png") != nullptr)
-        return;
-    const SDL_PixelFormat *fmt = screen->format;
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, MING_W * 36, MING_W, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask,
-                                          fmt->Bmask, fmt->Amask);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 180, 160));
-    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-    std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, "ming.png");
-    e->refcount = 1;
-    e->surface = s;
-    e->next = bmp_cache;
-    bmp_cache = e;
-}
-
 class Swoopers : public WorldTest {
 protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        install_ming();
+        fixture_picture({"ming.png", 36, MING_W, MING_W});  // the art direction's size
     }
 };
-
-template <typename T>
-T *rec_of(SPRITE *s)
-{
-    return static_cast<T *>(s->data);
-}
-
-// Sprites of a type in creation order (the list holds the newest first among equal priorities).
-std::vector<SPRITE *> created(int32_t type)
-{
-    auto found = sprites_of_type(type);
-    return {found.rbegin(), found.rend()};
-}
-
-std::vector<SPRITE *> kugels()
-{
-    return sprites_of_type(SP_EN_SHOT_KUGEL);
-}
 
 // The waves a program run has made so far decide where GREETERs come from and what they drop: this
 // test sees the values the program starts with, so it comes first.
@@ -341,10 +306,8 @@ TEST_F(Swoopers, AgeLimitEndsBothWavesAndTheirFormationsDrop)
     greeter_bonus = SP_BONUS_EXTRA;
     ming_add(0);
     greeter_add(0);
-    for (int f = 0; f < 1001; f++) {
-        sprite_work(0xff00);
-        controller_work();
-    }
+    for (int f = 0; f < 1001; f++)
+        stage_frame();
     controller_work();
     EXPECT_EQ(sprite_count(SP_ENEMY), 0);
     EXPECT_EQ(controllers, nullptr);

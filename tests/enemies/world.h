@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/data_dir.h"
@@ -51,24 +53,29 @@ inline SDL_Surface *fixture_surface(const char *file)
     return nullptr;
 }
 
-// Puts the fixture pictures into the image cache under their data-directory names, so loadbmp finds
-// them there first whatever the generated files look like. Pictures already in the cache stay.
+// Puts a solid fixture picture into the image cache under its data-directory name, so loadbmp finds it
+// there first whatever the generated file looks like. A picture already there stays.
+inline void fixture_picture(const FIXTURE_IMAGE &f)
+{
+    if (fixture_surface(f.file) != nullptr)
+        return;
+    const SDL_PixelFormat *fmt = screen->format;
+    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask,
+                                          fmt->Bmask, fmt->Amask);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 180, 160));
+    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
+    std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
+    e->refcount = 1;
+    e->surface = s;
+    e->next = bmp_cache;
+    bmp_cache = e;
+}
+
+// The fixture pictures in the image cache, and the fonts.
 inline void fixture_install()
 {
-    for (const FIXTURE_IMAGE &f : fixture_images) {
-        if (fixture_surface(f.file) != nullptr)
-            continue;
-        const SDL_PixelFormat *fmt = screen->format;
-        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask,
-                                              fmt->Gmask, fmt->Bmask, fmt->Amask);
-        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 180, 160));
-        auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-        std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
-        e->refcount = 1;
-        e->surface = s;
-        e->next = bmp_cache;
-        bmp_cache = e;
-    }
+    for (const FIXTURE_IMAGE &f : fixture_images)
+        fixture_picture(f);
     font_init();
 }
 
@@ -105,6 +112,57 @@ inline std::vector<SPRITE *> sprites_of_type(int32_t type)
         if (s->type == type)
             found.push_back(s);
     return found;
+}
+
+// Sprites of a type in creation order (the list holds the newest first among equal priorities).
+inline std::vector<SPRITE *> created(int32_t type)
+{
+    auto found = sprites_of_type(type);
+    return {found.rbegin(), found.rend()};
+}
+
+inline std::vector<SPRITE *> kugels()
+{
+    return sprites_of_type(SP_EN_SHOT_KUGEL);
+}
+
+template <typename T>
+T *rec_of(SPRITE *s)
+{
+    return static_cast<T *>(s->data);
+}
+
+// The first n rand() values after srand(seed); the generator is left seeded again, so the code under
+// test draws the same values.
+inline std::vector<int> draws(unsigned seed, int n)
+{
+    std::srand(seed);
+    std::vector<int> r;
+    for (int i = 0; i < n; i++)
+        r.push_back(std::rand());
+    std::srand(seed);
+    return r;
+}
+
+// The first seed whose rand() sequence satisfies the test; the generator is left seeded with it.
+inline unsigned seed_where(const std::function<bool()> &wanted)
+{
+    for (unsigned seed = 1; seed < 5000000; seed++) {
+        std::srand(seed);
+        if (wanted()) {
+            std::srand(seed);
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed found";
+    return 0;
+}
+
+// One frame of the stage: the sprite pass, then the controllers.
+inline void stage_frame()
+{
+    sprite_work(0xff00);
+    controller_work();
 }
 
 // The display, the fixture pictures, an empty world at frame_factor 1 and a ship at the bottom middle.
