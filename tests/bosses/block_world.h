@@ -24,19 +24,12 @@ inline void boss_pictures_install()
     installed_for = data_dir;
     for (const char *boss : {"boss01", "boss03"}) {
         for (const char *place : {"lo", "mo", "ro", "lu", "mu", "ru"}) {
-            const SDL_PixelFormat *fmt = screen->format;
-            SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, PART_W * 2, PART_H, fmt->BitsPerPixel, fmt->Rmask,
-                                                  fmt->Gmask, fmt->Bmask, fmt->Amask);
+            SDL_Surface *s = play_blank(PART_W * 2, PART_H);
             SDL_Rect intact = {0, 0, PART_W, PART_H};
             SDL_Rect damaged = {PART_W, 0, PART_W, PART_H};
             SDL_FillRect(s, &intact, SDL_MapRGB(s->format, 100, 200, 100));
             SDL_FillRect(s, &damaged, SDL_MapRGB(s->format, 200, 100, 100));
-            auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-            std::snprintf(e->name, sizeof e->name, "%s/%s-%s.png", data_dir, boss, place);
-            e->refcount = 1;
-            e->surface = s;
-            e->next = bmp_cache;
-            bmp_cache = e;
+            play_cache_put((std::string(boss) + "-" + place + ".png").c_str(), s);
         }
     }
 }

@@ -45,16 +45,9 @@ void boss_install()
     for (const BOSS_PICTURE &f : boss_pictures) {
         if (play_surface(f.file) != nullptr)
             continue;
-        const SDL_PixelFormat *fmt = screen->format;
-        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask,
-                                              fmt->Gmask, fmt->Bmask, fmt->Amask);
+        SDL_Surface *s = play_blank(f.w * f.frames, f.h);
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, f.red, 120, 90));
-        auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-        std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
-        e->refcount = 1;
-        e->surface = s;
-        e->next = bmp_cache;
-        bmp_cache = e;
+        play_cache_put(f.file, s);
     }
 }
 
@@ -118,13 +111,6 @@ protected:
     {
         boss02_add(strength);
         return created_type(SP_EN_BOSS02).back();
-    }
-
-    // One frame of the world without the stage clock: the sprite pass, then the controllers.
-    static void world_frame()
-    {
-        sprite_work(0xff00);
-        controller_work();
     }
 };
 
@@ -469,7 +455,7 @@ TEST_F(Boss02Test, AnArmCurlsBelowTheBodyTrailingItsHeadThenLashesOutAndVanishes
     SPRITE *rhead = segs[30];
 
     // The first frame points the heads straight down; each segment then follows the one before it.
-    world_frame();
+    play_frame();
     EXPECT_EQ(head_rec(lhead)->phase, 1);
     EXPECT_EQ(head_rec(lhead)->angle, 90.0f);
     EXPECT_EQ(head_rec(lhead)->speed, 4.0f);
@@ -480,7 +466,7 @@ TEST_F(Boss02Test, AnArmCurlsBelowTheBodyTrailingItsHeadThenLashesOutAndVanishes
     EXPECT_FLOAT_EQ(segs[1]->y, 159.0f);
     EXPECT_FLOAT_EQ(segs[2]->y, 155.0f);
     const float seg1_y = segs[1]->y;
-    world_frame();
+    play_frame();
     EXPECT_EQ(head_rec(lhead)->angle, 95.0f);
     EXPECT_EQ(head_rec(rhead)->angle, 85.0f);
     EXPECT_EQ(lhead->frame, 0);
@@ -494,7 +480,7 @@ TEST_F(Boss02Test, AnArmCurlsBelowTheBodyTrailingItsHeadThenLashesOutAndVanishes
     // It curls for 100 frame units and stays near the body until then.
     for (int f = 3; f <= 101; f++) {
         SCOPED_TRACE(f);
-        world_frame();
+        play_frame();
         for (SPRITE *head : {lhead, rhead}) {
             const float a = head_rec(head)->angle;
             EXPECT_GE(a, 0.0f);
@@ -515,7 +501,7 @@ TEST_F(Boss02Test, AnArmCurlsBelowTheBodyTrailingItsHeadThenLashesOutAndVanishes
     const int r1 = std::rand();
     const int r2 = std::rand();
     std::srand(1);
-    world_frame();
+    play_frame();
     EXPECT_EQ(head_rec(rhead)->angle, static_cast<float>(45 + r1 % 90));
     EXPECT_EQ(head_rec(lhead)->angle, static_cast<float>(45 + r2 % 90));
     EXPECT_EQ(head_rec(lhead)->speed, 12.0f);
@@ -524,7 +510,7 @@ TEST_F(Boss02Test, AnArmCurlsBelowTheBodyTrailingItsHeadThenLashesOutAndVanishes
     // Off the screen by more than 100 pixels the head goes, and with it the whole arm.
     int frames = 0;
     while (!created_type(SP_EN_SHOT_CHAIN).empty() && frames < 60) {
-        world_frame();
+        play_frame();
         frames++;
     }
     EXPECT_LT(frames, 40);

@@ -29,16 +29,7 @@ void homing_install()
         {"tshoot.png", 6, SEGMENT_W, SEGMENT_W, Look::SOLID},
     };
     for (const PLAY_IMAGE &f : images) {
-        const SDL_PixelFormat *fmt = screen->format;
-        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask,
-                                              fmt->Gmask, fmt->Bmask, fmt->Amask);
-        play_paint(s, f);
-        auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-        std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
-        e->refcount = 1;
-        e->surface = s;
-        e->next = bmp_cache;
-        bmp_cache = e;
+        play_picture(f);
     }
 }
 
@@ -80,15 +71,6 @@ protected:
             }
         }
         return found;
-    }
-
-    // A frame of play as the stage runs it: the sprite pass, then the controllers.
-    static void frame(int n = 1)
-    {
-        for (int i = 0; i < n; i++) {
-            sprite_work(0xff00);
-            controller_work();
-        }
     }
 };
 
@@ -159,10 +141,10 @@ TEST_F(HomingTest, LaunchSwingsUntilStraightUpInTheGivenFrames)
         SPRITE *s = c.laser ? heads()[c.nr] : created_type(SP_PL_HOMING)[c.nr];
         int32_t *state = c.laser ? &laser_of(s)->state : &missile_of(s)->state;
         float *angle = c.laser ? &laser_of(s)->angle : &missile_of(s)->angle;
-        frame(c.frames_to_up - 1);
+        play_frame(c.frames_to_up - 1);
         EXPECT_EQ(*state, HS_LAUNCH);
         EXPECT_FLOAT_EQ(*angle, c.angle_before);
-        frame();
+        play_frame();
         EXPECT_EQ(*state, HS_SEARCH);
         EXPECT_EQ(*angle, 270.0f);
         if (!c.laser) {
@@ -175,18 +157,18 @@ TEST_F(HomingTest, WithNoEnemyMissilesFlyStraightUpSearchingUntilTheirLifeRunsOu
 {
     homing_fire(player);
     std::vector<SPRITE *> pair = created_type(SP_PL_HOMING);
-    frame(30);
+    play_frame(30);
     const float x0 = pair[0]->x, y0 = pair[0]->y;
-    frame(100);
+    play_frame(100);
     EXPECT_EQ(missile_of(pair[0])->state, HS_SEARCH);
     EXPECT_NEAR(pair[0]->x, x0, 1e-3);
     EXPECT_NEAR(pair[0]->y, y0 - 700.0f, 1e-2);
     EXPECT_LT(pair[0]->y, -200.0f);  // far above the screen and still there
 
-    frame(219);
+    play_frame(219);
     EXPECT_EQ(created_type(SP_PL_HOMING).size(), 2u);
     EXPECT_FLOAT_EQ(missile_of(pair[0])->life, 1.0f);
-    frame();
+    play_frame();
     EXPECT_TRUE(created_type(SP_PL_HOMING).empty());
     EXPECT_TRUE(created_type(SP_ETC).empty());  // the markers went with them
 }
@@ -197,11 +179,11 @@ TEST_F(HomingTest, LaunchingMissileDoesNotSearchAndSearchBeginsTheFrameAfter)
     homing_fire(player);
     // The newer missile of the pair stands first in the list, so it searches first.
     SPRITE *s = created_type(SP_PL_HOMING)[1];
-    frame(21);
+    play_frame(21);
     EXPECT_EQ(missile_of(s)->state, HS_SEARCH);
     EXPECT_EQ(missile_of(s)->target_id, -1);
     EXPECT_FALSE(e->flags & SF_TARGETED);
-    frame();
+    play_frame();
     EXPECT_EQ(missile_of(s)->state, HS_CHASE);
     EXPECT_EQ(missile_of(s)->target_id, e->id);
 }
@@ -446,7 +428,7 @@ TEST_F(HomingTest, LaserHeadHitTakesSixAndTheChainFollowsItOut)
     EXPECT_EQ(p->score, 250);
     EXPECT_EQ(shot_damage(head), 6);
 
-    frame();
+    play_frame();
     EXPECT_EQ(created_type(SP_PL_HLASER).size(), 24u);  // the other laser
     EXPECT_EQ(created_type(SP_PL_HLASER)[0]->id, heads()[0]->id);
 }
@@ -535,7 +517,7 @@ TEST_F(HomingTest, ChainTrailsTheHeadsPathOneFrameApart)
     const std::vector<SPRITE *> segs = created_type(SP_PL_HLASER);
     std::vector<std::pair<float, float>> path = {{segs[0]->x, segs[0]->y}};
     for (int f = 0; f < 30; f++) {
-        frame();
+        play_frame();
         path.emplace_back(segs[0]->x, segs[0]->y);
     }
     // The controllers run after the heads moved: segment 1 is where the head is now, segment k
@@ -549,9 +531,9 @@ TEST_F(HomingTest, ChainTrailsTheHeadsPathOneFrameApart)
 TEST_F(HomingTest, ChainGoesWithItsHeadAndTheControllerEnds)
 {
     hlaser_fire(player);
-    frame(199);
+    play_frame(199);
     EXPECT_EQ(created_type(SP_PL_HLASER).size(), 48u);
-    frame();  // the heads' life runs out in the pass; the controllers see them gone
+    play_frame();  // the heads' life runs out in the pass; the controllers see them gone
     EXPECT_TRUE(heads().empty());
     EXPECT_TRUE(created_type(SP_PL_HLASER).empty());
     EXPECT_EQ(controllers, nullptr);
@@ -612,7 +594,7 @@ TEST_F(HomingTest, MissilesFiredFromTheShipFindAndShootDownAnEnemyInPlay)
     int frames = 0;
     bool marked = false;
     while (sprite_get_by_id(id) && frames < 200) {
-        frame();
+        play_frame();
         frames++;
         for (SPRITE *m : created_type(SP_ETC)) {
             marked = marked || (m->flags & SF_VISIBLE);

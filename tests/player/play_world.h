@@ -96,8 +96,33 @@ inline void play_paint(SDL_Surface *s, const PLAY_IMAGE &f)
     }
 }
 
-// Puts the pictures into the image cache under their data-directory names, so loadbmp finds them first.
-// Other fixtures may have put pictures of the same names there before; ours go in front of them.
+// A w x h surface in the display's format.
+inline SDL_Surface *play_blank(int w, int h)
+{
+    const SDL_PixelFormat *fmt = screen->format;
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask, fmt->Bmask, fmt->Amask);
+}
+
+// Puts a picture into the image cache under its data-directory name, so loadbmp finds it first.
+// Other fixtures may have put pictures of the same name there before; this one goes in front of them.
+inline void play_cache_put(const char *file, SDL_Surface *s)
+{
+    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
+    std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, file);
+    e->refcount = 1;
+    e->surface = s;
+    e->next = bmp_cache;
+    bmp_cache = e;
+}
+
+inline void play_picture(const PLAY_IMAGE &f)
+{
+    SDL_Surface *s = play_blank(f.w * f.frames, f.h);
+    play_paint(s, f);
+    play_cache_put(f.file, s);
+}
+
+// The fixture pictures in the image cache, once for each data directory, and the fonts.
 inline void play_install()
 {
     static std::string installed_for;
@@ -106,16 +131,7 @@ inline void play_install()
     }
     installed_for = data_dir;
     for (const PLAY_IMAGE &f : play_images) {
-        const SDL_PixelFormat *fmt = screen->format;
-        SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask,
-                                              fmt->Gmask, fmt->Bmask, fmt->Amask);
-        play_paint(s, f);
-        auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-        std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
-        e->refcount = 1;
-        e->surface = s;
-        e->next = bmp_cache;
-        bmp_cache = e;
+        play_picture(f);
     }
     font_init();
 }
@@ -209,6 +225,14 @@ protected:
     {
         for (int i = 0; i < n; i++) {
             sprite_work(0xff00);
+        }
+    }
+    // A frame of play as the stage runs it: the sprite pass, then the controllers.
+    static void play_frame(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            sprite_work(0xff00);
+            controller_work();
         }
     }
     // The ship in play, where nothing else is.
