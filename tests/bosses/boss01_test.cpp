@@ -1,18 +1,13 @@
 // The block boss on both bosses that use it: creation, the entry and V swing, volleys and fans, shielded hits,
 // damage, destruction; and boss 1 destroyed by real shots moving the stage on to level 2.
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/platform.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "stage/stage.h"
 #include "tests/bosses/block_world.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -388,11 +383,7 @@ class BossStageTest : public PlayTest {
 protected:
     void SetUp() override
     {
-        dir = fs::path(::testing::TempDir()) / ("qorv_boss_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        dir_string = dir.string();
-        saved_dir = data_dir;
-        data_dir = dir_string.c_str();
+        levels.open("qorv_boss_");
         PlayTest::SetUp();
         boss_pictures_install();
         if (bg_type >= 0)
@@ -404,14 +395,7 @@ protected:
         PlayTest::TearDown();
         if (bg_type >= 0)
             bg_destroy();
-        data_dir = saved_dir;
-        fs::remove_all(dir);
-    }
-    void write_level(int level, const std::string &text)
-    {
-        char file[32];
-        std::snprintf(file, sizeof file, "level%02d.dat", level);
-        std::ofstream(dir / file, std::ios::binary) << text;
+        levels.close();
     }
     static void frame()
     {
@@ -419,15 +403,13 @@ protected:
         stage_work();
     }
 
-    fs::path dir;
-    std::string dir_string;
-    const char *saved_dir = nullptr;
+    LEVEL_DIR levels;
 };
 
 TEST_F(BossStageTest, BossOneShotDownByKillraysLeadsToLevelTwo)
 {
-    write_level(1, "0|E|BOSS01|0\n");
-    write_level(2, "0|B||1\n");
+    levels.write_level(1, "0|E|BOSS01|0\n");
+    levels.write_level(2, "0|B||1\n");
     sprite_remove_all(0xff00);
     set_state(ST_PLAYING, 0, 0);
     stage_start();

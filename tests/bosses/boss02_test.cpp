@@ -2,10 +2,6 @@
 // and the stage moving on once it is shot down.
 #include "bosses/boss02.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "effects/particle.h"
@@ -14,8 +10,6 @@
 #include "player/weapon.h"
 #include "stage/stage.h"
 #include "tests/player/play_world.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -576,13 +570,9 @@ class Boss02StageTest : public Boss02Test {
 protected:
     void SetUp() override
     {
-        dir = fs::path(::testing::TempDir()) / ("qorv_boss02_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        dir_string = dir.string();
-        saved_dir = data_dir;
-        data_dir = dir_string.c_str();
-        write_level(1, "0|E|BOSS02|2\n");
-        write_level(2, "");
+        levels.open("qorv_boss02_");
+        levels.write_level(1, "0|E|BOSS02|2\n");
+        levels.write_level(2, "");
         test_clock_install(1000);
         Boss02Test::SetUp();
         // The stage makes its own ship.
@@ -592,19 +582,10 @@ protected:
     void TearDown() override
     {
         Boss02Test::TearDown();
-        data_dir = saved_dir;
-        fs::remove_all(dir);
-    }
-    void write_level(int level, const std::string &text)
-    {
-        char file[32];
-        std::snprintf(file, sizeof file, "level%02d.dat", level);
-        std::ofstream(dir / file, std::ios::binary) << text;
+        levels.close();
     }
 
-    fs::path dir;
-    std::string dir_string;
-    const char *saved_dir = nullptr;
+    LEVEL_DIR levels;
 };
 
 TEST_F(Boss02StageTest, ShootingTheBossDownSetsBossDefeatedAndTheNextLevelStarts)

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,34 @@ inline SPRITE *enemy_shot_block(float x, float y)
     s->y = y;
     return s;
 }
+
+// A data directory of the test's own for level scripts, under the test's temporary folder: `data_dir`
+// points at it from open() until close(), which removes it.
+struct LEVEL_DIR {
+    std::filesystem::path path;
+    std::string name;  // what data_dir points at
+    const char *saved = nullptr;
+
+    void open(const std::string &prefix)
+    {
+        path = std::filesystem::path(::testing::TempDir()) / (prefix + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        name = path.string();
+        saved = data_dir;
+        data_dir = name.c_str();
+    }
+    void close()
+    {
+        data_dir = saved;
+        std::filesystem::remove_all(path);
+    }
+    void write_level(int level, const std::string &text) const
+    {
+        char file[32];
+        std::snprintf(file, sizeof file, "level%02d.dat", level);
+        std::ofstream(path / file, std::ios::binary) << text;
+    }
+};
 
 // The display, the fixture pictures, an empty world at frame_factor 1 and difficulty 0, no keys held,
 // and a ship from player_add.

@@ -2,18 +2,12 @@
 // level after a boss, the end of the last stage and the countdown after the last life.
 #include "stage/stage.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "tests/player/play_world.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,10 +17,7 @@ class StageTest : public DisplayTest {
 protected:
     void SetUp() override
     {
-        dir = fs::path(::testing::TempDir()) / ("qorv_stage_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        dir_string = dir.string();
-        data_dir = dir_string.c_str();
+        levels.open("qorv_stage_");
         play_install();
         sprite_remove_all(0xff00);
         controller_remove_all();
@@ -39,7 +30,7 @@ protected:
         difficulty = 0;
         test_clock_install(START_MS);
         for (int level = 1; level <= 5; level++) {
-            write_level(level, "");
+            levels.write_level(level, "");
         }
     }
     void TearDown() override
@@ -50,14 +41,7 @@ protected:
             bg_destroy();
         }
         player = nullptr;
-        fs::remove_all(dir);
-    }
-
-    void write_level(int level, const std::string &text)
-    {
-        char file[32];
-        std::snprintf(file, sizeof file, "level%02d.dat", level);
-        std::ofstream(dir / file, std::ios::binary) << text;
+        levels.close();
     }
 
     // A new game as the main menu starts it, the set-up already done by the main loop.
@@ -83,14 +67,13 @@ protected:
         return n;
     }
 
-    fs::path dir;
-    std::string dir_string;
+    LEVEL_DIR levels;
     PLAYER *p = nullptr;
 };
 
 TEST_F(StageTest, StartMakesANewShipClearsControllersAndLoadsLevelOne)
 {
-    write_level(1, "0|B||1\n10|B||2\n");
+    levels.write_level(1, "0|B||1\n10|B||2\n");
     controller_add();
     test_clock_set(12345);
     death_delay = 3;
@@ -108,7 +91,7 @@ TEST_F(StageTest, StartMakesANewShipClearsControllersAndLoadsLevelOne)
 
 TEST_F(StageTest, EntriesFireOnTheFirstFrameAtOrAfterTheirTime)
 {
-    write_level(1, "0|B||1\n25|B||2\n");
+    levels.write_level(1, "0|B||1\n25|B||2\n");
     start();
     frame();
     EXPECT_EQ(bg_type, BG_BLACK);
@@ -123,7 +106,7 @@ TEST_F(StageTest, EntriesFireOnTheFirstFrameAtOrAfterTheirTime)
 
 TEST_F(StageTest, OverdueEntriesFireTogetherTheLaterLineFirst)
 {
-    write_level(1, "40|B||1\n40|B||2\n10|T|HELLO|50\n");
+    levels.write_level(1, "40|B||1\n40|B||2\n10|T|HELLO|50\n");
     start();
     frame(5000);
     EXPECT_EQ(entries_done(), 3);
@@ -137,7 +120,7 @@ TEST_F(StageTest, OverdueEntriesFireTogetherTheLaterLineFirst)
 
 TEST_F(StageTest, PausedTimeDoesNotCountOnTheStageClock)
 {
-    write_level(1, "300|B||1\n");
+    levels.write_level(1, "300|B||1\n");
     start();
     frame(10000);
     const uint32_t pause_start = plat_ticks();
@@ -153,13 +136,13 @@ TEST_F(StageTest, PausedTimeDoesNotCountOnTheStageClock)
 
 TEST_F(StageTest, EveryCommandReachesItsCreationAndUnknownOnesAreSkipped)
 {
-    write_level(1, "0|E|XEV|1\n"
-                   "0|E|NOSUCH|1\n"
-                   "0|1|BGPANEL|100050\n"
-                   "0|2|BGPANEL2|200050\n"
-                   "0|3|GROUNDER|150020\n"
-                   "0|4|NOTHING|5\n"
-                   "0|B||7\n");
+    levels.write_level(1, "0|E|XEV|1\n"
+                          "0|E|NOSUCH|1\n"
+                          "0|1|BGPANEL|100050\n"
+                          "0|2|BGPANEL2|200050\n"
+                          "0|3|GROUNDER|150020\n"
+                          "0|4|NOTHING|5\n"
+                          "0|B||7\n");
     start();
     frame();
     EXPECT_EQ(entries_done(), 7);
@@ -189,7 +172,7 @@ TEST_F(StageTest, BackgroundNumbersChooseTheKind)
 
 TEST_F(StageTest, EscapeOpensThePauseMenuAfterThisFrame)
 {
-    write_level(1, "0|B||1\n");
+    levels.write_level(1, "0|B||1\n");
     start();
     keys[keymap[KEY_ESCAPE]] = 1;
     frame();
@@ -199,7 +182,7 @@ TEST_F(StageTest, EscapeOpensThePauseMenuAfterThisFrame)
     EXPECT_EQ(entries_done(), 1);
     EXPECT_EQ(bg_type, BG_BLACK);
 
-    write_level(1, "0|B||2\n");
+    levels.write_level(1, "0|B||2\n");
     level_load(1);
     frame();  // the menu's frame: no stage work
     EXPECT_EQ(entries_done(), 0);
@@ -210,7 +193,7 @@ TEST_F(StageTest, EscapeOpensThePauseMenuAfterThisFrame)
 
 TEST_F(StageTest, AfterTheLastLifeTheWorldRunsOneHundredFramesThenTheGameIsOver)
 {
-    write_level(1, "0|B||1\n50|B||2\n");
+    levels.write_level(1, "0|B||1\n50|B||2\n");
     start();
     frame();
     enemy_block(100.0f, 20.0f, 10, 1);
@@ -241,8 +224,8 @@ TEST_F(StageTest, AfterTheLastLifeTheWorldRunsOneHundredFramesThenTheGameIsOver)
 
 TEST_F(StageTest, ADefeatedBossBringsTheNextLevelAndItsClock)
 {
-    write_level(1, "0|B||1\n");
-    write_level(2, "0|B||2\n30|B||1\n");
+    levels.write_level(1, "0|B||1\n");
+    levels.write_level(2, "0|B||2\n30|B||1\n");
     start();
     frame();
     SPRITE *left_over = enemy_block(100.0f, 20.0f, 10, 1);
@@ -263,7 +246,7 @@ TEST_F(StageTest, ADefeatedBossBringsTheNextLevelAndItsClock)
 
 TEST_F(StageTest, TheFifthStageEndsAfterSixtyPointFiveSecondsWithoutDrawingThatFrame)
 {
-    write_level(4, "0|B||1\n");
+    levels.write_level(4, "0|B||1\n");
     start();
     p->level = 4;
     p->score = 99;
