@@ -11,17 +11,6 @@
 #include "player/player.h"
 #include "sprite/sprite.h"
 
-static SPRITE *enemy_sprite(const char *image, int frames, int32_t type, int8_t anim_speed, void (*mover)(SPRITE *))
-{
-    SPRITE *s = sprite_add_file(image, frames, 4);
-    s->type = type;
-    s->flags |= SF_COLLIDE | SF_VISIBLE;
-    s->frame = 0;
-    s->anim_speed = anim_speed;
-    s->mover = mover;
-    return s;
-}
-
 // Heading toward a target point: single-precision differences, double atan2, kept as float.
 static float heading_to(const SPRITE *s, int32_t target_x, int32_t target_y)
 {
@@ -247,6 +236,6 @@ void mine_fragment_move(SPRITE *s)
     if (rec->strength != 0 && one_in(100 - 10 * rec->strength))
         enemy_shot_add(s, static_cast<float>(rec->strength + 3));
     enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, 3.0);
-    if (s->x < static_cast<float>(-s->w) || s->x > 320.0f || s->y < static_cast<float>(-s->h) || s->y > 240.0f)
+    if (enemy_off_screen(s))
         s->type = SP_DELETE;
 }

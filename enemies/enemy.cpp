@@ -59,6 +59,21 @@ bool one_in(int32_t n)
     return std::rand() % (n > 0 ? n : 1) == 0;
 }
 
+SPRITE *enemy_sprite(const char *image, int frames, int32_t type, int8_t anim_speed, void (*mover)(SPRITE *))
+{
+    SPRITE *s = sprite_add_file(image, frames, 4);
+    s->type = type;
+    s->flags |= SF_COLLIDE | SF_VISIBLE;
+    s->anim_speed = anim_speed;
+    s->mover = mover;
+    return s;
+}
+
+bool enemy_off_screen(const SPRITE *s)
+{
+    return s->x < static_cast<float>(-s->w) || s->x > 320.0f || s->y < static_cast<float>(-s->h) || s->y > 240.0f;
+}
+
 void enemy_step(SPRITE *s, double a, double speed)
 {
     s->x = static_cast<float>(static_cast<double>(s->x) + std::cos(a) * speed * static_cast<double>(frame_factor));

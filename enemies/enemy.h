@@ -57,6 +57,12 @@ extern const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds;
 // (100 - 10 * L and the like); such an n counts as 1 in 1 instead of dividing by it.
 [[nodiscard]] bool one_in(int32_t n);
 
+// A new enemy sprite of priority 4 (under the age limit), colliding and visible, on picture 0.
+SPRITE *enemy_sprite(const char *image, int frames, int32_t type, int8_t anim_speed, void (*mover)(SPRITE *));
+
+// Wholly outside the screen, the sprite's own size counted.
+[[nodiscard]] bool enemy_off_screen(const SPRITE *s);
+
 // x += cos(a) * speed * frame_factor, y += sin(a) * speed * frame_factor in double precision.
 void enemy_step(SPRITE *s, double a, double speed);
 

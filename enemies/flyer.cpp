@@ -19,17 +19,7 @@ static int32_t heading_frame(int32_t degrees)
 
 static SPRITE *flyer_sprite(int32_t type, void (*mover)(SPRITE *))
 {
-    SPRITE *s = sprite_add_file("rwingx.png", 37, 4);
-    s->type = type;
-    s->flags |= SF_COLLIDE | SF_VISIBLE;
-    s->anim_speed = 0;
-    s->mover = mover;
-    return s;
-}
-
-static bool off_screen(const SPRITE *s)
-{
-    return s->x < static_cast<float>(-s->w) || s->x > 320.0f || s->y < static_cast<float>(-s->h) || s->y > 240.0f;
+    return enemy_sprite("rwingx.png", 37, type, 0, mover);
 }
 
 void curver_add(int32_t L)
@@ -253,7 +243,7 @@ void rwingx_move(SPRITE *s)
         }
         break;
     case 4:  // back the way it came
-        if (off_screen(s))
+        if (enemy_off_screen(s))
             s->type = SP_DELETE;
         break;
     default:

@@ -13,16 +13,6 @@
 
 namespace {
 
-SPRITE *member_add(const char *image, int frames, int32_t type, int8_t anim_speed, void (*mover)(SPRITE *))
-{
-    SPRITE *s = sprite_add_file(image, frames, 4);
-    s->type = type;
-    s->flags |= SF_COLLIDE | SF_VISIBLE;
-    s->anim_speed = anim_speed;
-    s->mover = mover;
-    return s;
-}
-
 template <typename T>
 T *record_of(SPRITE *s)
 {
@@ -37,7 +27,7 @@ void crusher_add(int32_t L)
 {
     CONTROLLER *wave = formation_add(10, SP_BONUS_COIN);
     for (int32_t i = 0; i < 10; i++) {
-        SPRITE *s = member_add("crusher.png", 15, SP_EN_CRUSHER, static_cast<int8_t>(i - 5), crusher_move);
+        SPRITE *s = enemy_sprite("crusher.png", 15, SP_EN_CRUSHER, static_cast<int8_t>(i - 5), crusher_move);
         s->frame = i % 15;
         s->x = static_cast<float>(10 + 25 * i);
         // The outer members lead, the middle ones trail.
@@ -83,7 +73,7 @@ void proball_add(int32_t L)
 {
     CONTROLLER *wave = formation_add(24, SP_BONUS_EXTRA);
     for (int32_t i = 0; i < 24; i++) {
-        SPRITE *s = member_add("protectball.png", 11, SP_EN_PROBALL, 3, proball_move);
+        SPRITE *s = enemy_sprite("protectball.png", 11, SP_EN_PROBALL, 3, proball_move);
         s->frame = i % 11;
         s->x = static_cast<float>(160 - s->w / 2);
         s->y = static_cast<float>(-s->h - i * s->h);
@@ -162,7 +152,7 @@ void plasmaball_add(int32_t L)
     for (int32_t r = 0; r < 4; r++) {
         const int32_t row_y = 200 - 40 * r;
         for (int32_t c = 0; c < 6; c++) {
-            SPRITE *s = member_add("plasmaball.png", 11, SP_EN_PLASMABALL, 1, plasmaball_move);
+            SPRITE *s = enemy_sprite("plasmaball.png", 11, SP_EN_PLASMABALL, 1, plasmaball_move);
             s->frame = std::rand() % 11;
             s->x = static_cast<float>(40 + 35 * c);
             // The ball's width, not its height, sets the first offset.

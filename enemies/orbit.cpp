@@ -12,15 +12,6 @@
 
 namespace {
 
-SPRITE *enemy_sprite_add(const char *image, int frames, int32_t type, void (*mover)(SPRITE *))
-{
-    SPRITE *s = sprite_add_file(image, frames, 4);
-    s->type = type;
-    s->flags |= SF_COLLIDE | SF_VISIBLE;
-    s->mover = mover;
-    return s;
-}
-
 template <typename T>
 T *record_of(SPRITE *s)
 {
@@ -40,8 +31,7 @@ void eyefo_add(int32_t L)
     CONTROLLER *wave = formation_add(16, SP_BONUS_EXTRA);
     for (int32_t i = 0; i < 16; i++) {
         // Placed by the mover, already in the frame of its creation.
-        SPRITE *s = enemy_sprite_add("eyefo.png", 15, SP_EN_EYEFO, eyefo_move);
-        s->anim_speed = 2;
+        SPRITE *s = enemy_sprite("eyefo.png", 15, SP_EN_EYEFO, 2, eyefo_move);
         s->frame = i % 15;
         auto *rec = static_cast<EYEFO *>(safe_malloc(sizeof(EYEFO)));
         rec->score = 10;
@@ -91,7 +81,7 @@ void eyefo_move(SPRITE *s)
 
 void rocket_add(SPRITE *from)
 {
-    SPRITE *s = enemy_sprite_add("rotating_rocket.png", 20, SP_EN_ROCKET, rocket_move);
+    SPRITE *s = enemy_sprite("rotating_rocket.png", 20, SP_EN_ROCKET, 0, rocket_move);
     // The eye's corner, not its centre.
     s->x = from->x;
     s->y = from->y;
@@ -127,8 +117,7 @@ void cube_add(int32_t L)
 {
     for (int32_t i = 0; i < 16; i++) {
         // Placed by the mover, already in the frame of its creation.
-        SPRITE *s = enemy_sprite_add("cube.png", 16, SP_EN_CUBE, cube_move);
-        s->anim_speed = 1;
+        SPRITE *s = enemy_sprite("cube.png", 16, SP_EN_CUBE, 1, cube_move);
         s->frame = i % 16;
         auto *rec = static_cast<CUBE *>(safe_malloc(sizeof(CUBE)));
         rec->score = 15 * L + 15;

@@ -21,12 +21,7 @@ static int32_t ming_frame(int32_t degrees)
 
 static SPRITE *saucer_sprite(int32_t type, void (*mover)(SPRITE *))
 {
-    SPRITE *s = sprite_add_file("ming.png", 36, 4);
-    s->type = type;
-    s->flags |= SF_COLLIDE | SF_VISIBLE;
-    s->anim_speed = 0;
-    s->mover = mover;
-    return s;
+    return enemy_sprite("ming.png", 36, type, 0, mover);
 }
 
 namespace {
@@ -108,8 +103,7 @@ void ming_move(SPRITE *s)
             ming_fire(s, rec);
         }
     }
-    if (rec->state == 2 &&
-        (s->x < static_cast<float>(-s->w) || s->x > 320.0f || s->y < static_cast<float>(-s->h) || s->y > 240.0f))
+    if (rec->state == 2 && enemy_off_screen(s))
         s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
     enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
     s->frame = ming_frame(static_cast<int32_t>(rec->angle));
