@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
+#include "frontend/screen_copy.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 
@@ -119,19 +120,6 @@ SDL_Surface *entry_plate = nullptr;
 
 constexpr int ENTRY_NAME_LEN = 4;
 constexpr float HSC_HOLD_FRAME_UNITS = 200.0f;
-
-SDL_Surface *copy_of_screen()
-{
-    SDL_PixelFormat *f = screen->format;
-    SDL_Surface *copy = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                             f->Bmask, f->Amask);
-    if (!copy) {
-        CHECKPOINT();
-        logmsg(LOG_FATAL, "cant create background surface");
-    }
-    SDL_BlitSurface(screen, nullptr, copy, nullptr);
-    return copy;
-}
 
 void hsc_text_add(int i, const char *text, int font, float x0, float y0, float angle, float angle_speed)
 {

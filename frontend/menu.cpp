@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
+#include "frontend/screen_copy.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
@@ -190,14 +191,7 @@ void menu_init(const char **items, MENU *menu, int dim, int timeout)
         item->glow_wait = 0;
     }
 
-    SDL_PixelFormat *f = screen->format;
-    menu->background = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                            f->Bmask, f->Amask);
-    if (!menu->background) {
-        CHECKPOINT();
-        logmsg(LOG_FATAL, "cant create background surface");
-    }
-    SDL_BlitSurface(screen, nullptr, menu->background, nullptr);
+    menu->background = copy_of_screen();
 
     menu->timeout = timeout;
     menu->dim = dim;
