@@ -66,15 +66,7 @@ inline BOSS_PART *part_of(SPRITE *s)
 // A player shot of the given damage standing still; its picture is the 8x8 fireball.
 inline SPRITE *still_shot(float x, float y, int32_t damage)
 {
-    SPRITE *s = sprite_add_file("fireball.png", 1, 8);
-    s->type = SP_PL_PLASMA;
-    s->flags = SF_VISIBLE;
-    s->x = x;
-    s->y = y;
-    auto *rec = static_cast<PL_SHOT *>(safe_malloc(sizeof(PL_SHOT)));
-    *rec = PL_SHOT{damage, 270, 0.0f, 0.0f};
-    s->data = rec;
-    return s;
+    return player_shot("fireball.png", x, y, damage, 0.0f);
 }
 
 struct SEEN_EXPLOSION {

@@ -78,15 +78,7 @@ int count_controllers(void (*work)(CONTROLLER *))
 // A player shot of the given damage, standing still unless it gets a mover.
 SPRITE *plasma_at(float x, float y, int32_t damage)
 {
-    SPRITE *s = sprite_add_file("plasma.png", 1, 8);
-    s->type = SP_PL_PLASMA;
-    s->flags = SF_VISIBLE;
-    s->x = x;
-    s->y = y;
-    auto *r = static_cast<PL_SHOT *>(safe_malloc(sizeof(PL_SHOT)));
-    *r = PL_SHOT{damage, 270, 12.0f, 0.0f};
-    s->data = r;
-    return s;
+    return player_shot("plasma.png", x, y, damage, 12.0f);
 }
 
 class Boss02Test : public PlayTest {

@@ -22,6 +22,7 @@
 #include "enemies/enemy.h"
 #include "frontend/font.h"
 #include "player/player.h"
+#include "player/weapon.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
 #include "tests/support/harness.h"
@@ -186,6 +187,21 @@ inline SPRITE *enemy_block(float x, float y, int32_t score, int32_t health, int3
     e->score = score;
     e->health = health;
     s->data = e;
+    return s;
+}
+
+// A player shot of the given damage flying up (270 degrees) at `speed` once it gets a mover; it is one frame
+// of `file` and does not collide.
+inline SPRITE *player_shot(const char *file, float x, float y, int32_t damage, float speed)
+{
+    SPRITE *s = sprite_add_file(file, 1, 8);
+    s->type = SP_PL_PLASMA;
+    s->flags = SF_VISIBLE;
+    s->x = x;
+    s->y = y;
+    auto *rec = static_cast<PL_SHOT *>(safe_malloc(sizeof(PL_SHOT)));
+    *rec = PL_SHOT{damage, 270, speed, 0.0f};
+    s->data = rec;
     return s;
 }
 
