@@ -37,7 +37,7 @@ TEST_F(EnemyFramework, KeywordTableHoldsAllEighteenInTheStageOrder)
         EXPECT_STREQ(enemy_kinds[i].keyword, order[i]);
 }
 
-TEST_F(EnemyFramework, EnemyAddCreatesTheWavesOfBuiltKindsOnly)
+TEST_F(EnemyFramework, EnemyAddCreatesTheWavesOfKeywordsOnly)
 {
     struct CASE {
         const char *name;
