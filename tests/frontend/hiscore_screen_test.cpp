@@ -183,7 +183,8 @@ TEST(HiscoreEntryGrid, GrowsForThirtyOneFramesAndShrinksForTwentyOne)
         const std::string text = j < 38 ? texts.substr(j, 1) : j == 38 ? "DEL" : "OK";
         SurfacePtr expected(font_render(text.c_str(), FONT_02));
         EXPECT_EQ(surface_hash(entry_keys[j].surface), surface_hash(expected.get())) << j;
-        EXPECT_EQ(entry_keys[j].code, j < 38 ? texts[j] : j == 38 ? ENTRY_DEL : ENTRY_OK);
+        const int8_t code = j < 38 ? static_cast<int8_t>(texts[j]) : j == 38 ? int8_t{ENTRY_DEL} : int8_t{ENTRY_OK};
+        EXPECT_EQ(entry_keys[j].code, code);
     }
 }
 
