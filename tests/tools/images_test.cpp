@@ -155,6 +155,40 @@ TEST_P(GeneratedPictures, EveryPictureLoadsCutsIntoFramesAndStaysVisible)
     }
 }
 
+// Boss 2's opaque pixels are its collision mask and it patrols at y = 100 with its 160 rows reaching past the
+// bottom of the screen: in every banking frame, intact and damaged, the belly between the two arm roots stays
+// clear so the ship has room below it to shoot up into the hull, and the picture still reaches the roots where
+// the arms leave, the corners of their first segments.
+TEST_P(GeneratedPictures, Boss2LeavesRoomUnderItsBellyAndReachesItsArmRoots)
+{
+    constexpr int frames = 9, fw = 176, fh = 160;
+    constexpr int belly_x0 = 50, belly_x1 = 130, belly_y0 = 102;
+    constexpr std::pair<int, int> roots[] = {{38, 135}, {139, 138}};
+    for (const char *file : {"boss02_v2.png", "boss02_v2x.png"}) {
+        SCOPED_TRACE(file);
+        SurfacePtr loaded(IMG_Load((std::string(GetParam()) + "/" + file).c_str()));
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SurfacePtr shown(SDL_DisplayFormat(loaded.get()));
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->w, frames * fw);
+        ASSERT_EQ(shown->h, fh);
+        for (int f = 0; f < frames; ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            int in_belly = 0, hull_above = 0;
+            for (int y = 0; y < fh; ++y)
+                for (int x = belly_x0; x <= belly_x1; ++x) {
+                    const bool opaque = pixel(shown.get(), f * fw + x, y) != 0;
+                    in_belly += opaque && y >= belly_y0;
+                    hull_above += opaque && y < belly_y0;
+                }
+            EXPECT_EQ(in_belly, 0) << "opaque pixels under the belly";
+            EXPECT_GT(hull_above, (belly_x1 - belly_x0) * 60) << "too little hull to shoot at";
+            for (auto [rx, ry] : roots)
+                EXPECT_NE(pixel(shown.get(), f * fw + rx, ry), 0u) << "nothing at the arm root " << rx << "," << ry;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEpisodes, GeneratedPictures, ::testing::Values(QORV_TEST_DATA_DIR, QORV_TEST_RUVO_DIR),
                          [](const auto &info) { return std::string(info.index == 0 ? "episode1" : "ruvo"); });
 }  // namespace

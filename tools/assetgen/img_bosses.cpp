@@ -1,6 +1,8 @@
 // Picture generator: the three bosses, intact and damaged.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "img_common.h"
 
@@ -59,10 +61,19 @@ void damage_picture(Canvas &c, int ox, int w, int h, const Theme &t, uint32_t se
     }
 }
 
-// Boss 3's damage on the rendered 144 x 80 machine: blast holes that show glowing insides through a torn
-// dark rim, soot around them, heat tint beyond, and glowing cracks running off. Only lit pixels change, so the
-// silhouette and the collision masks stay those of the intact parts.
-void blast_damage(Canvas &c, const Theme &t, uint32_t seed)
+struct Blast {
+    double x, y, r;
+};
+
+// Boss 3's damage on the rendered 144 x 80 machine: every part takes a hit; the lower ones, whose guns and fan
+// battery are what the player shoots at, the largest.
+constexpr Blast boss3_blasts[] = {{30, 22, 5.0}, {56, 12, 4.0}, {114, 24, 5.0}, {14, 58, 6.5},  {33, 71, 5.0},
+                                  {63, 62, 6.5}, {84, 70, 5.0}, {126, 57, 6.5}, {108, 69, 5.5}, {96, 46, 4.0}};
+
+// Blast holes that show glowing insides through a torn dark rim, soot around them, heat tint beyond, and glowing
+// cracks running off. Only lit pixels change, so the silhouette and the collision masks stay those of the intact
+// picture.
+void blast_damage(Canvas &c, const Theme &t, uint32_t seed, std::span<const Blast> blasts)
 {
     const bool bio = ruvo(t);
     const RGBA glow_core = bio ? t.mat[M_ACCENT].c[3] : rgb(255, 226, 130);
@@ -71,13 +82,6 @@ void blast_damage(Canvas &c, const Theme &t, uint32_t seed)
     const RGBA rim = bio ? rgb(30, 14, 34) : rgb(34, 24, 20);
     const RGBA soot = bio ? rgb(36, 20, 40) : rgb(40, 30, 26);
     const RGBA heat = bio ? rgb(120, 50, 90) : rgb(150, 84, 40);
-    struct Blast {
-        double x, y, r;
-    };
-    // Every part takes a hit; the lower ones, whose guns and fan battery are what the player shoots at, the
-    // largest.
-    const Blast blasts[] = {{30, 22, 5.0}, {56, 12, 4.0}, {114, 24, 5.0}, {14, 58, 6.5},  {33, 71, 5.0},
-                            {63, 62, 6.5}, {84, 70, 5.0}, {126, 57, 6.5}, {108, 69, 5.5}, {96, 46, 4.0}};
     Rng rng(seed);
     Canvas out = c;
     for (const Blast &b : blasts) {
@@ -284,7 +288,7 @@ void write_six_parts(const GenContext &ctx, const Theme &t, const char *prefix, 
             damage_model(m, t, seed);
         m_render(m, t, whole[d], 0, 0, true);
         if (d && blasts)
-            blast_damage(whole[d], t, seed);
+            blast_damage(whole[d], t, seed, boss3_blasts);
         else if (d)
             damage_picture(whole[d], 0, 144, 80, t, seed, 12);
     }
@@ -300,101 +304,269 @@ void write_six_parts(const GenContext &ctx, const Theme &t, const char *prefix, 
     }
 }
 
-// Boss 2: a heavy carrier seen from above, nose toward the player; frame 4 level, lower frames bank left.
-// Boss 2 on ruvo: a leviathan with ribbed membrane wings, a segmented carapace and its maws where the arms leave.
-void boss2_leviathan(Model &m, const Theme &t, double roll)
+// Boss 2: a 176 x 160 body in nine banking frames, frame 4 level, lower frames bank left. The hull and wings keep
+// to the upper rows; below them only two pylons (tendrils on ruvo) come down to where the arms leave, the corners
+// of their 12 x 12 segments at (38, 135) and (139, 138). The opaque pixels are the body's collision mask, so the
+// ship can sit under its belly and shoot up into it.
+constexpr int boss2_w = 176, boss2_h = 160, boss2_frames = 9;
+constexpr double boss2_cx = 88, boss2_cy = 78;
+
+// One banking frame. The hull is squeezed sideways about its centre line and its raised parts lean toward the
+// lowered wing.
+struct Bank {
+    double roll, squeeze, lean;
+    explicit Bank(int frame)
+        : roll((frame - 4) * 7.0), squeeze(std::cos(roll * M_PI / 180)), lean(std::sin(roll * M_PI / 180))
+    {
+    }
+    // The hull's space for parts standing h pixels above the wings.
+    [[nodiscard]] Xf layer(double h) const { return Xf{boss2_cx + lean * h, boss2_cy, 270, 1, roll}; }
+    // Where a point of the level hull (frame x) shows in this frame.
+    [[nodiscard]] double x_of(double fx) const { return boss2_cx + (fx - boss2_cx) * squeeze; }
+};
+
+// The pylons end where the arms leave whatever the bank, so they are drawn unrolled.
+constexpr Xf boss2_flat{boss2_cx, boss2_cy, 270, 1, 0};
+
+// Frame coordinates (y down) to the local space of a boss 2 layer.
+std::pair<double, double> b2(double fx, double fy)
 {
-    Xf xf{88, 78, 270, 1, roll};
-    auto Y = [](double frame_y) { return -(frame_y - 78); };  // frame y to local v
-    for (int s : {1, -1}) {
-        Pts wing = {{s * 14.0, Y(20)},  {s * 84.0, Y(8)},   {s * 86.0, Y(40)}, {s * 70.0, Y(96)},
-                    {s * 60.0, Y(128)}, {s * 30.0, Y(140)}, {s * 14.0, Y(120)}};
-        m_poly(m, xf, wing, 3, 6, M_FLESH);
-        for (int r = 0; r < 5; ++r) {  // bone ribs fanning out from the shoulder
-            double ex = 84 - r * 6, ey = 10 + r * 28;
-            m_tube(m, xf, s * 18.0, Y(30 + r * 8), s * ex, Y(ey), 2.2, 2.0, M_BOSS2, 2.0);
+    return {fx - boss2_cx, boss2_cy - fy};
+}
+
+Pts b2_pts(std::initializer_list<std::pair<double, double>> pts)
+{
+    Pts r;
+    for (auto [x, y] : pts)
+        r.push_back(b2(x, y));
+    return r;
+}
+
+struct ArmRoot {
+    double top_x;           // where the pylon leaves the wing (level hull)
+    double brace_x;         // where its brace leaves the hull's side (level hull)
+    double knee_x, knee_y;  // frame coordinates from here on
+    double pod_x, pod_y;
+    double mouth_x, mouth_y;  // the middle of the arm's first segment
+};
+
+constexpr ArmRoot boss2_roots[2] = {{34, 68, 36, 104, 42, 139, 44, 141}, {142, 108, 141, 104, 143, 142, 145, 144}};
+
+// Episode 1's pylon: a strut with a brace to the hull, like a landing leg, ending in the chain's winch pod.
+void carrier_pylon(Model &m, const Theme &t, const Bank &b, const ArmRoot &r)
+{
+    auto [tu, tv] = b2(b.x_of(r.top_x), 62);
+    auto [bu, bv] = b2(b.x_of(r.brace_x), 84);
+    auto [ku, kv] = b2(r.knee_x, r.knee_y);
+    auto [pu, pv] = b2(r.pod_x, r.pod_y);
+    auto [mu, mv] = b2(r.mouth_x, r.mouth_y);
+    m_tube(m, boss2_flat, bu, bv, ku, kv, 1.6, 2, M_DARK, 1);
+    m_tube(m, boss2_flat, tu, tv, ku, kv, 2.8, 3, M_BOSS, 1);
+    m_tube(m, boss2_flat, ku, kv, pu, pv, 2.3, 3, M_BOSS, 1);
+    m_dome(m, boss2_flat, ku, kv, 3.6, 3.6, 2.5, M_BOSS2, 2);
+    m_dome(m, boss2_flat, pu, pv, 7, 6, 4, M_BOSS2, 2);
+    m_dome(m, boss2_flat, mu, mv, 3.6, 3.2, 1.5, M_DARK, 4);  // the hawse the chain runs out of
+    m_glow(m, boss2_flat, mu, mv, 1.8, 1.6, t.enemy_core, t.enemy_mid);
+}
+
+// Episode 1: a heavy carrier seen from above, nose toward the player.
+void boss2_carrier(Model &m, const Theme &t, const Bank &b)
+{
+    for (const ArmRoot &r : boss2_roots)
+        carrier_pylon(m, t, b, r);
+    const Xf wing = b.layer(0), hull = b.layer(3), deck = b.layer(8);
+    // Wings swept back (up) from the nose at the bottom, with chordwise panel lines, a seam and lamps.
+    const Pts left = b2_pts({{66, 16}, {20, 6}, {3, 20}, {2, 46}, {22, 64}, {50, 82}, {68, 86}});
+    m_poly(m, wing, left, 4, 5, M_BOSS);
+    m_poly(m, wing, mirror_u(left), 4, 5, M_BOSS);
+    static constexpr std::pair<double, double> panels[5][2] = {
+        {{56, 18}, {56, 78}}, {{45, 15}, {45, 74}}, {{34, 13}, {34, 67}}, {{23, 11}, {23, 60}}, {{12, 17}, {12, 50}}};
+    for (const auto &p : panels)
+        for (int s : {1, -1}) {
+            auto [u0, v0] = b2(p[0].first, p[0].second);
+            auto [u1, v1] = b2(p[1].first, p[1].second);
+            m_groove(m, wing, s * u0, v0, s * u1, v1, 0.9);
         }
+    for (int s : {1, -1}) {
+        auto [u0, v0] = b2(64, 48);
+        auto [u1, v1] = b2(5, 32);
+        m_groove(m, wing, s * u0, v0, s * u1, v1, 1.2);
+        for (int i = 0; i < 5; ++i) {
+            auto [lu, lv] = b2(60 - i * 11, 76 - i * 6.6);
+            m_glow(m, wing, s * lu, lv, 1.3, 1.3, t.light_on, t.mat[M_ACCENT].c[1]);
+        }
+        // A turret on each wing, its gun toward the player.
+        auto [gu, gv] = b2(30, 34);
+        m_dome(m, hull, s * gu, gv, 6.5, 6, 3, M_BOSS2, 4);
+        m_tube(m, hull, s * gu, gv - 3, s * gu, gv - 12, 1.5, 1.5, M_DARK, 6);
+        m_dome(m, hull, s * gu, gv + 1, 2.4, 2.4, 1, M_DARK, 7);
     }
-    m_bumps(m, M_FLESH, 1.5, 3.0, 73);
-    for (auto [sx, sy] : {std::pair{44.0, 139.0}, std::pair{145.0, 142.0}}) {
-        double u = sx - 88, v = -(sy - 78);
-        m_dome(m, xf, u, v, 11, 9, 5, M_BOSS, 3.0);
-        m_glow(m, xf, u, v, 4, 3.4, t.enemy_core, t.mat[M_ACCENT].c[1]);
-    }
-    m_dome(m, xf, 0, Y(76), 28, 74, 10, M_BOSS, 2.0);  // the carapace
-    m_bumps(m, M_BOSS, 2.0, 3.5, 74);
-    for (int i = 0; i < 9; ++i)
-        m_groove(m, xf, -26, Y(20 + i * 14), 26, Y(20 + i * 14), 1.4);
-    m_dome(m, xf, 0, Y(136), 16, 14, 5, M_BOSS2, 9.0);  // the head, toward the player
-    for (int s : {1, -1})
-        m_glow(m, xf, s * 7.0, Y(138), 3.2, 2.4, t.enemy_core, t.mat[M_ACCENT].c[1]);
-    m_glow(m, xf, 0, Y(60), 6, 10, t.enemy_core, t.enemy_mid);           // the heart shows through
-    for (auto [ex, ey] : {std::pair{8.0, 16.0}, std::pair{26.0, 26.0}})  // breathing sacs at the back
-        for (int s : {1, -1})
-            m_glow(m, xf, s * ex, Y(ey), 4, 3, t.engine_core, t.engine_edge);
-}
-
-void boss2_body(Model &m, const Theme &t, double roll)
-{
-    if (ruvo(t)) {
-        boss2_leviathan(m, t, roll);
-        return;
-    }
-    Xf xf{88, 78, 270, 1, roll};
-    auto P = [](std::initializer_list<std::pair<double, double>> pts) {
-        Pts r;
-        for (auto &p : pts)
-            r.emplace_back(p.first, -p.second);  // written in frame offsets from the centre, y down
-        return r;
-    };
-    // Wings sweep back (up) from the nose at the bottom.
-    Pts wing = P({{12, -40}, {84, -64}, {86, -40}, {62, 20}, {54, 62}, {12, 52}});
-    m_poly(m, xf, wing, 4, 5, M_BOSS);
-    m_poly(m, xf, mirror_u(wing), 4, 5, M_BOSS);
-    for (int i = 0; i < 5; ++i) {
-        m_groove(m, xf, 20 + i * 12, 50 - i * 4, 30 + i * 11, -4 - i * 8, 1.0);
-        m_groove(m, xf, -20 - i * 12, 50 - i * 4, -30 - i * 11, -4 - i * 8, 1.0);
-    }
-    // Arm sockets: where the chains leave, (+38, +135) and (+139, +138) of the frame.
-    for (auto [sx, sy] : {std::pair{44.0, 139.0}, std::pair{145.0, 142.0}}) {
-        double u = sx - 88, v = -(sy - 78);
-        m_dome(m, xf, u, v, 10, 9, 4, M_BOSS2, 3.0);
-        m_dome(m, xf, u, v, 5, 4.5, 1.5, M_DARK, 6.0);
-        m_glow(m, xf, u, v, 2.6, 2.6, t.enemy_core, t.enemy_mid);
-    }
-    // Hull spine and bridge.
-    m_poly(m, xf, P({{-22, -76}, {22, -76}, {30, -40}, {26, 50}, {12, 80}, {-12, 80}, {-26, 50}, {-30, -40}}), 6, 7,
-           M_BOSS2, 2.0);
-    m_dome(m, xf, 0, 40, 12, 16, 5, M_BOSS, 7.0);
-    m_glow(m, xf, 0, 30, 5, 8, t.enemy_core, t.enemy_mid);
-    for (int i = 0; i < 6; ++i)
-        m_groove(m, xf, -18, -60 + i * 14, 18, -60 + i * 14, 1.1);
     // Engines at the back (top of the frame).
-    for (double ex : {-40.0, -14.0, 14.0, 40.0}) {
-        m_tube(m, xf, ex, 64, ex, 74, 6, 4, M_DARK, 3.0);
-        m_glow(m, xf, ex, 74.5, 4.5, 2.6, t.enemy_core, t.enemy_mid);
+    for (double ex : {48.0, 74.0, 102.0, 128.0}) {
+        auto [eu, ev] = b2(ex, 4);
+        m_tube(m, wing, eu, ev, eu, ev - 10, 6, 4, M_DARK, 3);
+        m_glow(m, wing, eu, ev + 0.5, 4.5, 2.6, t.enemy_core, t.enemy_mid);
     }
+    // Hull spine, its armour bands, the bridge and the nose guns.
+    m_poly(m, hull,
+           b2_pts({{64, 2}, {112, 2}, {118, 28}, {116, 66}, {104, 90}, {88, 99}, {72, 90}, {60, 66}, {58, 28}}), 6, 7,
+           M_BOSS2, 2);
+    for (int i = 0; i < 5; ++i) {
+        auto [u0, v0] = b2(66, 14 + i * 10);
+        auto [u1, v1] = b2(110, 14 + i * 10);
+        m_groove(m, hull, u0, v0, u1, v1, 1.1);
+    }
+    // A dorsal ridge between two rows of missile hatches.
+    auto [ru, rv] = b2(88, 8);
+    m_tube(m, deck, ru, rv, ru, rv - 46, 4, 2.5, M_BOSS, 0);
     for (int i = 0; i < 6; ++i)
-        for (int s : {1, -1})
-            m_glow(m, xf, s * (48 + 5.5 * i), -46 + 17 * i, 1.4, 1.4, t.light_on, t.mat[M_ACCENT].c[1]);
+        m_groove(m, deck, ru - 4, rv - 4 - i * 8, ru + 4, rv - 4 - i * 8, 1.0);
+    for (int s : {1, -1})
+        for (int i = 0; i < 4; ++i) {
+            auto [hu, hv] = b2(74, 14 + i * 11);
+            m_poly(m, hull,
+                   {{s * hu - 3.5, hv + 3}, {s * hu + 3.5, hv + 3}, {s * hu + 3.5, hv - 3}, {s * hu - 3.5, hv - 3}}, 1,
+                   1, M_DARK, 6.5);
+        }
+    auto [bu, bv] = b2(88, 72);
+    m_dome(m, deck, bu, bv, 13, 15, 5, M_BOSS, 0);
+    auto [cu, cv] = b2(88, 79);
+    m_dome(m, deck, cu, cv, 6, 7.5, 2, M_GLASS, 4.5);
+    for (int s : {1, -1}) {
+        auto [nu, nv] = b2(80, 88);
+        m_tube(m, hull, s * nu, nv, s * nu, nv - 9, 1.6, 1.5, M_DARK, 5);
+    }
 }
 
-void write_boss2(const GenContext &ctx, const Theme &t)
+// Ruvo's tendril: a tapering, ringed limb curving out from under the carapace down to the maw the arm leaves from.
+void leviathan_tendril(Model &m, const Theme &t, const Bank &b, const ArmRoot &r)
 {
-    constexpr int fw = 176, fh = 160, frames = 9;
+    const double outward = r.pod_x < boss2_cx ? -1 : 1;
+    const std::pair<double, double> c[4] = {{b.x_of(boss2_cx + outward * 20), 70},
+                                            {b.x_of(boss2_cx + outward * 46), 80},
+                                            {r.knee_x + outward * 6, r.knee_y + 6},
+                                            {r.pod_x, r.pod_y - 2}};
+    auto at = [&c](double s) {
+        const double a = (1 - s) * (1 - s) * (1 - s), bb = 3 * s * (1 - s) * (1 - s), cc = 3 * s * s * (1 - s),
+                     d = s * s * s;
+        return b2(a * c[0].first + bb * c[1].first + cc * c[2].first + d * c[3].first,
+                  a * c[0].second + bb * c[1].second + cc * c[2].second + d * c[3].second);
+    };
+    constexpr int steps = 20;
+    for (int i = 0; i < steps; ++i) {
+        auto [u0, v0] = at(double(i) / steps);
+        auto [u1, v1] = at(double(i + 1) / steps);
+        const double rad = 4.4 - 2.0 * i / steps;
+        m_tube(m, boss2_flat, u0, v0, u1, v1, rad, rad * 0.9, M_EN, 1, ZMode::max);
+        if (i % 3 == 2)
+            m_groove(m, boss2_flat, u1 - rad, v1, u1 + rad, v1, 1.2);
+    }
+    auto [pu, pv] = b2(r.pod_x, r.pod_y);
+    auto [mu, mv] = b2(r.mouth_x, r.mouth_y);
+    m_dome(m, boss2_flat, pu, pv, 7, 6, 4, M_BOSS2, 2);  // a bony lip round the maw
+    m_dome(m, boss2_flat, mu, mv, 3.6, 3.2, 1.5, M_DARK, 4);
+    m_glow(m, boss2_flat, mu, mv, 1.8, 1.6, t.enemy_core, t.enemy_mid);
+}
+
+// Ruvo: a leviathan with ribbed membrane wings, a segmented carapace and two tendrils ending in the maws the arms
+// leave from.
+void boss2_leviathan(Model &m, const Theme &t, const Bank &b)
+{
+    for (const ArmRoot &r : boss2_roots)
+        leviathan_tendril(m, t, b, r);
+    const Xf wing = b.layer(0), body = b.layer(2), head = b.layer(6);
+    // Bat-like wings: the membrane stretched between bone ribs fanning out from the shoulder, scalloped between
+    // their tips.
+    const std::pair<double, double> shoulder{70, 22};
+    static constexpr std::pair<double, double> tips[6] = {{10, 2}, {1, 14}, {2, 30}, {10, 46}, {26, 62}, {46, 76}};
+    Pts membrane = {b2(72, 10)};
+    for (size_t i = 0; i < std::size(tips); ++i) {
+        membrane.push_back(b2(tips[i].first, tips[i].second));
+        const auto &next = i + 1 < std::size(tips) ? tips[i + 1] : std::pair<double, double>{70, 82};
+        const double mx = (tips[i].first + next.first) / 2, my = (tips[i].second + next.second) / 2;
+        membrane.push_back(b2(mx + (shoulder.first - mx) * 0.12, my + (shoulder.second - my) * 0.12));
+    }
+    membrane.push_back(b2(70, 82));
+    m_poly(m, wing, membrane, 3, 6, M_FLESH);
+    m_poly(m, wing, mirror_u(membrane), 3, 6, M_FLESH);
+    m_bumps(m, M_FLESH, 1.5, 3.0, 73);
+    for (int s : {1, -1})
+        for (const auto &tip : tips) {
+            auto [u0, v0] = b2(shoulder.first, shoulder.second);
+            auto [u1, v1] = b2(tip.first + (shoulder.first - tip.first) * 0.04, tip.second);
+            m_tube(m, wing, s * u0, v0, s * u1, v1, 2.2, 2, M_BOSS2, 2);
+        }
+    // The carapace, its segments, the heart showing through and the breathing sacs at the back.
+    auto [cu, cv] = b2(88, 50);
+    m_dome(m, body, cu, cv, 28, 48, 10, M_BOSS, 2, ZMode::max);
+    m_bumps(m, M_BOSS, 2.0, 3.5, 74);
+    for (int i = 0; i < 7; ++i) {
+        auto [u0, v0] = b2(60, 16 + i * 10);
+        auto [u1, v1] = b2(116, 16 + i * 10);
+        m_groove(m, body, u0, v0, u1, v1, 1.4);
+    }
+    auto [hu, hv] = b2(88, 50);
+    m_glow(m, body, hu, hv, 4.5, 8, t.enemy_core, t.enemy_mid);
+    for (auto [ex, ey] : {std::pair{80.0, 14.0}, std::pair{96.0, 14.0}, std::pair{66.0, 30.0}, std::pair{110.0, 30.0}})
+        m_glow(m, body, ex - boss2_cx, boss2_cy - ey, 3.5, 2.6, t.engine_core, t.engine_edge);
+    // The head, toward the player, its eyes and mandibles.
+    auto [du, dv] = b2(88, 87);
+    m_dome(m, head, du, dv, 16, 11, 5, M_BOSS2, 3);
+    for (int s : {1, -1}) {
+        auto [eu, ev] = b2(81, 90);
+        m_glow(m, head, s * eu, ev, 3.0, 2.2, t.enemy_core, t.enemy_mid);
+        auto [ju, jv] = b2(80, 94);
+        auto [ku, kv] = b2(84, 99);
+        m_tube(m, head, s * ju, jv, s * ku, kv, 1.6, 1.5, M_BOSS2, 4);
+    }
+}
+
+// Ruvo's leviathan in olive, umber and bone: its spiral volley is magenta and must stand out against it, so its
+// own glows and wounds are acid green, not the shots' pink.
+Theme boss2_theme(const Theme &t)
+{
+    if (!ruvo(t))
+        return t;
+    Theme b = t;
+    b.mat[M_BOSS] = make_ramp(rgb(104, 128, 60));
+    b.mat[M_EN] = make_ramp(rgb(150, 164, 76));  // the tendrils: lighter, so the thin limbs read over dark ground
+    b.mat[M_FLESH] = make_ramp(rgb(108, 72, 54));
+    b.enemy_core = t.mat[M_ACCENT].c[3];
+    b.enemy_mid = t.mat[M_ACCENT].c[2];
+    b.enemy_edge = t.mat[M_ACCENT].c[0];
+    return b;
+}
+
+// The damaged body's blast holes, on the level hull; banked frames squeeze them with it.
+constexpr Blast boss2_blasts[] = {{30, 28, 6.0}, {146, 30, 6.0}, {16, 42, 4.5}, {160, 44, 4.5},
+                                  {80, 22, 5.5}, {98, 50, 6.0},  {74, 62, 4.5}, {90, 86, 4.0},
+                                  {52, 58, 5.0}, {124, 60, 5.5}, {56, 30, 4.0}};
+
+void write_boss2(const GenContext &ctx, const Theme &episode_theme)
+{
+    const Theme t = boss2_theme(episode_theme);
     for (int d = 0; d < 2; ++d) {
-        Canvas strip(fw * frames, fh);
-        for (int k = 0; k < frames; ++k) {
-            Model m(fw, fh);
+        Canvas strip(boss2_w * boss2_frames, boss2_h);
+        for (int k = 0; k < boss2_frames; ++k) {
+            const Bank b(k);
+            Model m(boss2_w, boss2_h);
             m.dither = 0.08;
-            double roll = (k - 4) * 7.0;
-            boss2_body(m, t, roll);
-            double squeeze = std::cos(roll * M_PI / 180);
+            if (ruvo(t))
+                boss2_leviathan(m, t, b);
+            else
+                boss2_carrier(m, t, b);
             if (d)
-                damage_model(m, t, 81, 88, squeeze);
-            m_render(m, t, strip, k * fw, 0, true);
-            if (d)
-                damage_picture(strip, k * fw, fw, fh, t, 81, 16, 88, squeeze);
+                damage_model(m, t, 81, boss2_cx, b.squeeze);
+            Canvas frame(boss2_w, boss2_h);
+            m_render(m, t, frame, 0, 0, true);
+            if (d) {
+                damage_picture(frame, 0, boss2_w, boss2_h, t, 81, 16, boss2_cx, b.squeeze);
+                std::array<Blast, std::size(boss2_blasts)> blasts;
+                for (size_t i = 0; i < blasts.size(); ++i)
+                    blasts[i] = {b.x_of(boss2_blasts[i].x), boss2_blasts[i].y, boss2_blasts[i].r};
+                blast_damage(frame, t, 83, blasts);
+            }
+            blit(strip, frame, k * boss2_w, 0);
         }
         save_keyed_png(strip, out_path(ctx, d ? "boss02_v2x.png" : "boss02_v2.png"));
     }
