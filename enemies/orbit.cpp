@@ -30,7 +30,6 @@ void eyefo_add(int32_t L)
 {
     CONTROLLER *wave = formation_add(16, SP_BONUS_EXTRA);
     for (int32_t i = 0; i < 16; i++) {
-        // Placed by the mover, already in the frame of its creation.
         SPRITE *s = enemy_sprite("eyefo.png", 15, SP_EN_EYEFO, 2, eyefo_move);
         s->frame = i % 15;
         auto *rec = static_cast<EYEFO *>(safe_malloc(sizeof(EYEFO)));
@@ -113,10 +112,21 @@ void rocket_move(SPRITE *s)
         s->type = SP_DELETE;
 }
 
+namespace {
+
+void cube_place(SPRITE *s, const CUBE *rec)
+{
+    s->x = static_cast<float>(
+        std::cos(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 160.0);
+    s->y = static_cast<float>(
+        std::sin(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 120.0);
+}
+
+}  // namespace
+
 void cube_add(int32_t L)
 {
     for (int32_t i = 0; i < 16; i++) {
-        // Placed by the mover, already in the frame of its creation.
         SPRITE *s = enemy_sprite("cube.png", 16, SP_EN_CUBE, 1, cube_move);
         s->frame = i % 16;
         auto *rec = static_cast<CUBE *>(safe_malloc(sizeof(CUBE)));
@@ -129,6 +139,9 @@ void cube_add(int32_t L)
         rec->timer = 0;
         rec->strength = L;
         s->data = rec;
+        // The mover draws its chances from where the cube stood the frame before; in the first frame that
+        // is its place on the ring (off screen), not the corner of the screen.
+        cube_place(s, rec);
     }
 }
 
@@ -160,8 +173,5 @@ void cube_move(SPRITE *s)
         if (one_in(600))
             bonus_add(static_cast<int>(s->x), static_cast<int>(s->y), SP_BONUS_WEAPON);
     }
-    s->x = static_cast<float>(
-        std::cos(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 160.0);
-    s->y = static_cast<float>(
-        std::sin(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 120.0);
+    cube_place(s, rec);
 }

@@ -341,6 +341,9 @@ TEST_F(Orbits, CubeSpiralStartsFarOutsideWithAGapOfThirtyDegrees)
             EXPECT_EQ(rec->shrinking, 0);
             EXPECT_EQ(rec->timer, 0);
             EXPECT_EQ(rec->strength, L);
+            // Already on its ring, so that the first frame's chances are not drawn from the screen's corner.
+            EXPECT_EQ(s->x, static_cast<float>(std::cos(22.0 * i * DEG_TO_RAD) * 350.0 + 160.0));
+            EXPECT_EQ(s->y, static_cast<float>(std::sin(22.0 * i * DEG_TO_RAD) * 350.0 + 120.0));
         }
     }
     // The first frame: the pulse passes 150 at once, the ring turns back 3 degrees, every cube is placed.
