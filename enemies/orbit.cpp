@@ -22,7 +22,7 @@ T *record_of(SPRITE *s)
 
 int32_t rocket_frame(float angle)
 {
-    const auto d = static_cast<int32_t>(static_cast<double>(angle) * RAD_TO_DEG + 360.0);
+    const int32_t d = heading_degrees(angle);
     return ((d % 360) / 18) % 20;
 }
 

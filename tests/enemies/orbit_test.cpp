@@ -199,11 +199,11 @@ TEST_F(Orbits, RocketAimsAtTheShipAndShowsItsHeading)
         float angle;
         int32_t frame;
     };
-    // The ship's corner at (160, 212); the eye's corner is moved around it. Straight up shows picture 14,
-    // not 15: the float heading lies a little beyond -90 degrees and the degrees are truncated.
+    // The ship's corner at (160, 212); the eye's corner is moved around it. Straight up shows picture 15,
+    // though the float heading lies a hair beyond -90 degrees.
     const CASE cases[] = {
         {160.0f, 100.0f, static_cast<float>(M_PI / 2), 5}, {100.0f, 212.0f, 0.0f, 0},
-        {220.0f, 212.0f, static_cast<float>(M_PI), 10},    {160.0f, 250.0f, static_cast<float>(-M_PI / 2), 14},
+        {220.0f, 212.0f, static_cast<float>(M_PI), 10},    {160.0f, 250.0f, static_cast<float>(-M_PI / 2), 15},
         {100.0f, 152.0f, static_cast<float>(M_PI / 4), 2}, {220.0f, 152.0f, static_cast<float>(3 * M_PI / 4), 7},
     };
     for (const CASE &c : cases) {
@@ -233,6 +233,7 @@ TEST_F(Orbits, RocketAimsAtTheShipAndShowsItsHeading)
     EXPECT_EQ(rocket_frame(static_cast<float>(17.9 * M_PI / 180)), 0);
     EXPECT_EQ(rocket_frame(static_cast<float>(18.1 * M_PI / 180)), 1);
     EXPECT_EQ(rocket_frame(static_cast<float>(-0.1 * M_PI / 180)), 19);
+    EXPECT_EQ(rocket_frame(static_cast<float>(-90.1 * M_PI / 180)), 14);
 }
 
 TEST_F(Orbits, RocketFliesStraightAndTurnsInPlaceEveryTenFrameUnits)
