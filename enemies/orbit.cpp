@@ -72,9 +72,12 @@ void eyefo_move(SPRITE *s)
             rec->center_y += frame_factor;
     } else if (rec->timer > 600.0) {
         rec->center_y -= frame_factor;
-        // The centre counts twice: eyes low on a wide ring vanish before they have left the screen.
-        if (rec->center_y + static_cast<double>(s->y) < static_cast<double>(-s->w))
+        // Only an eye wholly above the screen is hidden: the ring still turns, and an eye that swings back
+        // down onto the screen is seen and hit again.
+        if (s->y < static_cast<float>(-s->w))
             s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
+        else
+            s->flags |= SF_VISIBLE;
     }
 }
 
