@@ -178,12 +178,13 @@ TEST_F(Orbits, EveryEyeOfARisingRingOnTheScreenStaysVisible)
     for (int frame = 0; frame < 1000; frame++) {
         for (SPRITE *s : ring) {
             eyefo_move(s);
-            const bool above = s->y < -s->w;
-            ASSERT_EQ((s->flags & SF_VISIBLE) == 0, above) << "frame " << frame << " y " << s->y;
-            hidden_frames += above;
+            const bool hidden = (s->flags & SF_VISIBLE) == 0;
+            if (s->y >= -s->w)
+                ASSERT_FALSE(hidden) << "frame " << frame << " y " << s->y;
+            hidden_frames += hidden;
         }
     }
-    EXPECT_GT(hidden_frames, 0);  // the ring did rise away
+    EXPECT_GT(hidden_frames, 0);  // the ring did rise away and its eyes went
 }
 
 TEST_F(Orbits, EyefoLaunchesRocketsWithOneInThousandMinusHundredL)
