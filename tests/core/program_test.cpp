@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -23,8 +24,10 @@ struct RUN {
     int out = -1;
 };
 
-// Starts a program in `cwd` with the dummy drivers, its standard output in a pipe.
-RUN start(const std::string &program, const fs::path &cwd)
+// Starts a program in `cwd` with the dummy drivers and the given arguments, its standard output
+// (and standard error, when asked) in a pipe.
+RUN start(const std::string &program, const fs::path &cwd, std::vector<std::string> args = {},
+          bool with_stderr = false)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -32,6 +35,8 @@ RUN start(const std::string &program, const fs::path &cwd)
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        if (with_stderr)
+            dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
         if (chdir(cwd.c_str()) != 0)
@@ -39,7 +44,11 @@ RUN start(const std::string &program, const fs::path &cwd)
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         const std::string path = std::string(QORV_BUILD_DIR) + "/" + program;
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -162,3 +171,28 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramQuit,
                          ::testing::Values(std::make_pair("qorv_episode1", "_episode1"),
                                            std::make_pair("qorv_ruvo", "_ruvo")),
                          [](const auto &info) { return std::string(info.param.first); });
+
+TEST(Program, CommandLineHelpVersionAndMistakes)
+{
+    const fs::path dir = work_folder("options", QORV_TEST_DATA_DIR, "_episode1");
+    struct CASE {
+        std::vector<std::string> args;
+        int status;
+        const char *starts;
+    };
+    const CASE cases[] = {
+        {{"--help"}, 0, "usage: qorv_episode1 [options]\n"},
+        {{"--version"}, 0, "qorv_episode1 "},
+        {{"--frobnicate"}, 2, "qorv_episode1: unknown option: --frobnicate\nusage: "},
+    };
+    for (const CASE &c : cases) {
+        RUN run = start("qorv_episode1", dir, c.args, true);
+        ASSERT_GT(run.pid, 0);
+        const std::string out = read_all(run.out);
+        EXPECT_EQ(wait_exit(run.pid), c.status) << c.args[0];
+        EXPECT_EQ(out.rfind(c.starts, 0), 0u) << c.args[0] << ":\n" << out;
+    }
+    // None of them starts the game, so nothing is written into the data directory.
+    EXPECT_FALSE(fs::exists(dir / "_episode1" / "highscore.txt"));
+    fs::remove_all(dir);
+}
