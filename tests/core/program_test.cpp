@@ -29,9 +29,10 @@ struct RUN {
 // Variables set for the program (null: removed from its environment).
 using ENVIRONMENT = std::vector<std::pair<const char *, const char *>>;
 
-// Starts a program (a name in the build folder, or a path) in `cwd` with the dummy drivers, its
-// standard output in a pipe.
-RUN start(const std::string &program, const fs::path &cwd, const ENVIRONMENT &env = {})
+// Starts a program (a name in the build folder, or a path) in `cwd` with the dummy drivers and the
+// given arguments and environment, its standard output (and standard error, when asked) in a pipe.
+RUN start(const std::string &program, const fs::path &cwd, std::vector<std::string> args = {},
+          bool with_stderr = false, const ENVIRONMENT &env = {})
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -39,6 +40,8 @@ RUN start(const std::string &program, const fs::path &cwd, const ENVIRONMENT &en
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        if (with_stderr)
+            dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
         if (chdir(cwd.c_str()) != 0)
@@ -53,7 +56,11 @@ RUN start(const std::string &program, const fs::path &cwd, const ENVIRONMENT &en
         }
         const std::string path =
             program.find('/') != std::string::npos ? program : std::string(QORV_BUILD_DIR) + "/" + program;
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -182,7 +189,7 @@ constexpr const char *default_table = "GP2X 50000\nGP2X 40000\nGP2X 30000\nGP2X 
 // Runs a program until it shows its screens, then stops it as Ctrl+C does; its exit status.
 int run_and_quit(const std::string &program, const fs::path &cwd, const ENVIRONMENT &env = {})
 {
-    RUN run = start(program, cwd, env);
+    RUN run = start(program, cwd, {}, false, env);
     if (run.pid <= 0)
         return -1;
     if (!catches_sigint(run.pid)) {
@@ -253,4 +260,28 @@ TEST(Program, InstalledKeepsThePlayersFilesInTheirDataFolder)
     }
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
     fs::remove_all(root);
+
+TEST(Program, CommandLineHelpVersionAndMistakes)
+{
+    const fs::path dir = work_folder("options", QORV_TEST_DATA_DIR, "_episode1");
+    struct CASE {
+        std::vector<std::string> args;
+        int status;
+        const char *starts;
+    };
+    const CASE cases[] = {
+        {{"--help"}, 0, "usage: qorv_episode1 [options]\n"},
+        {{"--version"}, 0, "qorv_episode1 "},
+        {{"--frobnicate"}, 2, "qorv_episode1: unknown option: --frobnicate\nusage: "},
+    };
+    for (const CASE &c : cases) {
+        RUN run = start("qorv_episode1", dir, c.args, true);
+        ASSERT_GT(run.pid, 0);
+        const std::string out = read_all(run.out);
+        EXPECT_EQ(wait_exit(run.pid), c.status) << c.args[0];
+        EXPECT_EQ(out.rfind(c.starts, 0), 0u) << c.args[0] << ":\n" << out;
+    }
+    // None of them starts the game, so nothing is written into the data directory.
+    EXPECT_FALSE(fs::exists(dir / "_episode1" / "highscore.txt"));
+    fs::remove_all(dir);
 }
