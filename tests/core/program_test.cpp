@@ -260,6 +260,7 @@ TEST(Program, InstalledKeepsThePlayersFilesInTheirDataFolder)
     }
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
     fs::remove_all(root);
+}
 
 TEST(Program, CommandLineHelpVersionAndMistakes)
 {
