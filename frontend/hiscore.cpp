@@ -30,7 +30,7 @@ constexpr char blank_name[] = "    ";
 
 std::string hiscore_path()
 {
-    return std::string(data_dir) + "/highscore.txt";
+    return player_file("highscore.txt");
 }
 
 bool name_is_blank(const char *name)
