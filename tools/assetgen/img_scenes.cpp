@@ -355,7 +355,7 @@ Canvas ground_hive()
 // --- clouds ---
 
 // A keyed cloud of w x h: a heap of puffs lit from the upper left, its fringe broken up by dithering.
-Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
+Canvas cloud_heap(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
 {
     Canvas c(w, h);
     Rng r(seed);
@@ -389,6 +389,13 @@ Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
             RGBA col = li > 0.95 ? high : li > 0.62 ? light : li > 0.3 ? body : shadow;
             c.set(x, y, col);
         }
+    return c;
+}
+
+Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
+{
+    Canvas c = cloud_heap(w, h, seed, shadow, body, light);
+    limit_median_luminance(c, CLOUD_MEDIAN_MOST);
     return c;
 }
 
@@ -634,6 +641,8 @@ void gen_scene_images(const GenContext &ctx, const Theme &t)
         ru ? ground_hive() : ground_orbit(rgb(60, 40, 110), rgb(30, 80, 120)),
     };
     for (int s = 1; s <= 5; ++s) {
+        // The ground stays a dark stage under everything that moves, and the clouds a veil that no shot vanishes in.
+        limit_median_luminance(grounds[s - 1], GROUND_MEDIAN_MOST);
         save_jpeg(grounds[s - 1], out_path(ctx, ("back" + std::to_string(s) + ".jpg").c_str()), 92);
         CloudLook l = cloud_look(t.ep, s);
         uint32_t seed = uint32_t(s * 10 + (ru ? 500 : 0));
