@@ -60,6 +60,8 @@ void joystick_open()
 // The mapping files of the data directory and then the player's own folder: the later one wins.
 void controls_load()
 {
+    if (!settings_active())
+        return;
     std::vector<std::string> paths = {std::string(data_dir) + "/" + controls_file};
     if (const std::string own = player_file(controls_file); own != paths.front())
         paths.push_back(own);

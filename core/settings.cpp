@@ -110,6 +110,11 @@ void settings_load()
         plat_set_fullscreen(current.fullscreen);
 }
 
+bool settings_active()
+{
+    return active;
+}
+
 void settings_apply()
 {
     if (!active)

@@ -32,6 +32,9 @@ bool settings_parse(const std::string &text, SETTINGS &into);
 // Reads the file (a missing or damaged one gives the defaults) and from then on saves every change.
 // Runs before game_init, which opens the display as the settings say.
 void settings_load();
+// True once settings_load ran: the program reads the player's files (the settings, the mapping
+// file); sessions that never call it start as built whatever lies in their data directory.
+bool settings_active();
 // Gives the game the settings read, once sound is up; a first start changes nothing.
 void settings_apply();
 // The player changed `what` (SETTING_* bits): the current values are written at once, atomically.
