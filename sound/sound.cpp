@@ -83,6 +83,10 @@ void music_play(const char *name)
         if (music_started != nullptr && music_started != music)
             Mix_FreeMusic(music_started);
         music_started = music;
+    } else if (music != nullptr) {
+        // Loaded but not started: nothing would free it later.
+        Mix_FreeMusic(music);
+        music = nullptr;
     }
 }
 
