@@ -9,6 +9,7 @@
 
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/settings.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
@@ -351,14 +352,17 @@ void menu_screen_work()
     case MENU_VOLUME:
         fx_volume = choice;
         sound_set_fx_volume(choice * 30);
+        settings_changed(SETTING_FX_VOLUME);
         set_state(ST_MENU, MENU_OPTIONS, 1);
         break;
     case MENU_DIFFICULTY:
         difficulty = choice;
+        settings_changed(SETTING_DIFFICULTY);
         set_state(ST_MENU, MENU_OPTIONS, 1);
         break;
     case MENU_SHOWFPS:
         show_fps = choice;
+        settings_changed(SETTING_SHOW_FPS);
         set_state(ST_MENU, MENU_OPTIONS, 1);
         break;
     default:
