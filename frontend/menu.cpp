@@ -209,7 +209,7 @@ void menu_work(MENU *menu)
         menu->timeout = static_cast<int32_t>(static_cast<float>(menu->timeout) - frame_factor);
     if (menu->dim) {
         SDL_FillRect(screen, nullptr, 0);
-        SDL_SetAlpha(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2));
+        surface_set_alpha(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2));
     }
     SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
 
@@ -231,7 +231,7 @@ void menu_work(MENU *menu)
         }
         break;
     case FADE_DONE:
-        SDL_SetAlpha(menu->background, SDL_SRCALPHA, 255);
+        surface_set_alpha(menu->background, SDL_SRCALPHA, 255);
         SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
         for (int i = 0; i < menu->item_count; i++)
             for (SPRITE *s : menu->item_sprites[i])

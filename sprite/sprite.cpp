@@ -112,7 +112,7 @@ SDL_Rect frame_rect(const SPRITE *s)
 SPRITE *sprite_add_file(const char *file, int frames, int priority)
 {
     SDL_Surface *img = loadbmp(file);
-    SDL_SetColorKey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     return sprite_create(img, frames, priority, 0);
 }
 
@@ -179,7 +179,7 @@ void sprite_display(int mask)
         } else {
             // Without SDL_RLEACCEL classic SDL drops the RLE encoding of the colour key: same
             // picture, four times the cost.
-            SDL_SetAlpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
+            surface_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
             SDL_BlitSurface(s->img, &src, screen, &dst);
         }
     }
