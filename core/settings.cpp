@@ -135,11 +135,11 @@ void settings_changed(uint32_t what)
 {
     if (!active)
         return;
+    // Only what changed: a display asked for on the command line is for that run alone.
     current.known |= what;
-    current.difficulty = difficulty;
-    current.fx_volume = fx_volume;
-    current.show_fps = show_fps;
-    current.volume = volume;
-    current.fullscreen = plat_fullscreen();
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
+    for (const SETTING_ROW &row : rows)
+        if (what & row.bit)
+            current.*row.value = now.*row.value;
     write_atomically(player_file(file_name), settings_text(current));
 }
