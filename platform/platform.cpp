@@ -46,6 +46,10 @@ PAD pad;
 
 bool (*focus_listener)() = nullptr;
 void (*display_listener)() = nullptr;
+// Switching the display makes some X servers take the focus away and give it back at once.
+constexpr uint32_t switch_focus_ms = 1000;
+bool switched = false;
+uint32_t switched_at = 0;
 
 void pad_push_event(const SDL_Event &event)
 {
@@ -186,6 +190,9 @@ bool pad_joystick(const SDL_Event &event)
 // Losing the window's focus in play presses SELECT once, as the player would to pause.
 void focus_lost()
 {
+    if (switched && plat_ticks() - switched_at < switch_focus_ms) {
+        return;
+    }
     if (focus_listener != nullptr && focus_listener() && pad.holders[PAD_SELECT] == 0) {
         pad_push(PAD_SELECT, true);
         pad_push(PAD_SELECT, false);
@@ -289,6 +296,8 @@ void display_toggle()
     }
     const int was = plat_fullscreen();
     plat_set_fullscreen(was == 0);
+    switched = true;
+    switched_at = plat_ticks();
     if (plat_fullscreen() != was && display_listener != nullptr) {
         display_listener();
     }
