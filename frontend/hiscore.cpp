@@ -38,7 +38,7 @@ constexpr char unshown_mark = '?';
 
 std::string hiscore_path()
 {
-    return std::string(data_dir) + "/highscore.txt";
+    return player_file("highscore.txt");
 }
 
 std::string parent_dir(const std::string &path)

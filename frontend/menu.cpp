@@ -252,6 +252,10 @@ void menu_work(MENU *menu)
     sprite_work(SP_MENUTEXT);
     sprite_display(SP_MENUTEXT);
 
+    // Once the choice is made, holding or pressing fire again changes nothing until the menu has closed.
+    if (menu->fade == FADE_OUT || menu->fade == FADE_DONE) {
+        return;
+    }
     if (keys[keymap[KEY_FIRE]]) {
         sound_play(SND_FOEDST);
         menu->fade = FADE_OUT;

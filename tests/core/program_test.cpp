@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -23,8 +26,13 @@ struct RUN {
     int out = -1;
 };
 
-// Starts a program in `cwd` with the dummy drivers, its standard output in a pipe.
-RUN start(const std::string &program, const fs::path &cwd)
+// Variables set for the program (null: removed from its environment).
+using ENVIRONMENT = std::vector<std::pair<const char *, const char *>>;
+
+// Starts a program (a name in the build folder, or a path) in `cwd` with the dummy drivers and the
+// given arguments and environment, its standard output (and standard error, when asked) in a pipe.
+RUN start(const std::string &program, const fs::path &cwd, std::vector<std::string> args = {},
+          bool with_stderr = false, const ENVIRONMENT &env = {})
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -32,14 +40,27 @@ RUN start(const std::string &program, const fs::path &cwd)
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        if (with_stderr)
+            dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string path = std::string(QORV_BUILD_DIR) + "/" + program;
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        for (const auto &[name, value] : env) {
+            if (value != nullptr)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+        const std::string path =
+            program.find('/') != std::string::npos ? program : std::string(QORV_BUILD_DIR) + "/" + program;
+        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -162,3 +183,106 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramQuit,
                          ::testing::Values(std::make_pair("qorv_episode1", "_episode1"),
                                            std::make_pair("qorv_ruvo", "_ruvo")),
                          [](const auto &info) { return std::string(info.param.first); });
+
+constexpr const char *default_table = "GP2X 50000\nGP2X 40000\nGP2X 30000\nGP2X 20000\nGP2X 10000\n";
+
+// Runs a program until it shows its screens, then stops it as Ctrl+C does; its exit status.
+int run_and_quit(const std::string &program, const fs::path &cwd, const ENVIRONMENT &env = {})
+{
+    RUN run = start(program, cwd, {}, false, env);
+    if (run.pid <= 0)
+        return -1;
+    if (!catches_sigint(run.pid)) {
+        const int status = wait_exit(run.pid);
+        ADD_FAILURE() << "ended before it could be stopped, status " << status << ":\n" << read_all(run.out);
+        return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(run.pid, SIGINT);
+    const int status = wait_exit(run.pid);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(status, 0) << out;
+    return status;
+}
+
+// The program copied into a folder of its own, with its data directory at `data_at` below it.
+fs::path lay_out(const std::string &name, const fs::path &program_at, const fs::path &data_at)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / ("qorv_layout_" + std::to_string(getpid())) / name;
+    fs::remove_all(root);
+    fs::create_directories((root / program_at).parent_path());
+    fs::create_directories((root / data_at).parent_path());
+    fs::copy_file(std::string(QORV_BUILD_DIR) + "/qorv_episode1", root / program_at);
+    fs::copy(QORV_TEST_DATA_DIR, root / data_at, fs::copy_options::recursive);
+    fs::remove(root / data_at / "highscore.txt");
+    fs::create_directories(root / "elsewhere");
+    return root;
+}
+
+TEST(Program, StartedFromAnotherFolderUsesTheDataBesideIt)
+{
+    const fs::path root = lay_out("beside", "game/qorv_episode1", "game/_episode1");
+    ASSERT_EQ(run_and_quit((root / "game/qorv_episode1").string(), root / "elsewhere"), 0);
+    EXPECT_EQ(file_text(root / "game/_episode1/highscore.txt"), default_table);
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    fs::remove_all(root);
+}
+
+// Installed, the shared data stays untouched: the table goes to the player's own folder, and a
+// table left in the installed folder is not the player's.
+TEST(Program, InstalledKeepsThePlayersFilesInTheirDataFolder)
+{
+    const fs::path root = lay_out("installed", "usr/bin/qorv_episode1", "usr/share/qorv/_episode1");
+    {
+        std::ofstream shared(root / "usr/share/qorv/_episode1/highscore.txt");
+        shared << "ROOT 99999\nROOT 99998\nROOT 99997\nROOT 99996\nROOT 99995\n";
+    }
+    const std::string program = (root / "usr/bin/qorv_episode1").string();
+    const std::string xdg = (root / "xdg").string();
+    const std::string home = (root / "home").string();
+    struct CASE {
+        const char *what;
+        ENVIRONMENT env;
+        fs::path table;
+    };
+    const std::array<CASE, 3> cases = {{
+        {"XDG_DATA_HOME", {{"XDG_DATA_HOME", xdg.c_str()}, {"HOME", home.c_str()}}, root / "xdg/qorv/episode1"},
+        {"no XDG_DATA_HOME", {{"XDG_DATA_HOME", nullptr}, {"HOME", home.c_str()}}, root / "home/.local/share/qorv/episode1"},
+        {"a relative XDG_DATA_HOME", {{"XDG_DATA_HOME", "rel"}, {"HOME", home.c_str()}},
+         root / "home/.local/share/qorv/episode1"},
+    }};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "xdg");
+        fs::remove_all(root / "home");
+        ASSERT_EQ(run_and_quit(program, root / "elsewhere", c.env), 0);
+        EXPECT_EQ(file_text(c.table / "highscore.txt"), default_table);
+    }
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    fs::remove_all(root);
+}
+
+TEST(Program, CommandLineHelpVersionAndMistakes)
+{
+    const fs::path dir = work_folder("options", QORV_TEST_DATA_DIR, "_episode1");
+    struct CASE {
+        std::vector<std::string> args;
+        int status;
+        const char *starts;
+    };
+    const CASE cases[] = {
+        {{"--help"}, 0, "usage: qorv_episode1 [options]\n"},
+        {{"--version"}, 0, "qorv_episode1 "},
+        {{"--frobnicate"}, 2, "qorv_episode1: unknown option: --frobnicate\nusage: "},
+    };
+    for (const CASE &c : cases) {
+        RUN run = start("qorv_episode1", dir, c.args, true);
+        ASSERT_GT(run.pid, 0);
+        const std::string out = read_all(run.out);
+        EXPECT_EQ(wait_exit(run.pid), c.status) << c.args[0];
+        EXPECT_EQ(out.rfind(c.starts, 0), 0u) << c.args[0] << ":\n" << out;
+    }
+    // None of them starts the game, so nothing is written into the data directory.
+    EXPECT_FALSE(fs::exists(dir / "_episode1" / "highscore.txt"));
+    fs::remove_all(dir);
+}

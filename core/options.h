@@ -1,0 +1,30 @@
+// The command line: what the player asked for when starting the program.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct OPTIONS {
+    // Write the session to this file (empty: only the last session is kept).
+    std::string record;
+    // Play this recorded session instead of the pad.
+    std::string replay;
+    // With replay: headless, unpaced, checking every checkpoint.
+    bool verify = false;
+};
+
+extern OPTIONS options;
+
+// What a parse leaves the program to do.
+enum : int {
+    OPTIONS_RUN = -1,
+    OPTIONS_EXIT_OK = 0,
+    OPTIONS_EXIT_USAGE = 2,
+};
+
+// Fills `into` from argv; --help and --version print to `out`, mistakes print a line and the usage
+// to `err`. Returns OPTIONS_RUN, or the status the program should exit with at once.
+int options_parse(int argc, char **argv, OPTIONS &into, FILE *out, FILE *err);
+
+// The usage text, as --help prints it.
+void options_usage(FILE *to, const char *program);
