@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
 
 #include "qorv_config.h"
@@ -10,6 +11,21 @@
 namespace {
 
 uint32_t (*installed_clock)() = nullptr;
+
+// SDL drops whatever comes while its event queue is full, a quit too, and the game takes one event
+// a frame: under a flood of input the window could not be closed. Every event passes this filter
+// before it is queued (a Ctrl+C from SDL's signal handler), so the quit is noted here instead and
+// comes out of plat_poll_event first.
+volatile sig_atomic_t quit_seen = 0;
+
+int SDLCALL note_quit(const SDL_Event *event)
+{
+    if (event->type != SDL_QUIT) {
+        return 1;
+    }
+    quit_seen = 1;
+    return 0;
+}
 
 // The console's joystick buttons the keyboard stands in for.
 enum : int {
@@ -183,6 +199,14 @@ void plat_set_clock(uint32_t (*clock)())
 
 int plat_poll_event(SDL_Event *event)
 {
+    if (quit_seen) {
+        if (event != nullptr) {
+            quit_seen = 0;
+            *event = SDL_Event{};
+            event->type = SDL_QUIT;
+        }
+        return 1;
+    }
     if constexpr (qorv_config::virtual_pad == 0) {
         return SDL_PollEvent(event);
     }
@@ -206,6 +230,7 @@ int plat_poll_event(SDL_Event *event)
 
 SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
 {
+    SDL_SetEventFilter(note_quit);
     if (desktop_w < 0) {
         const SDL_VideoInfo *info = SDL_GetVideoInfo();
         desktop_w = info != nullptr ? info->current_w : 0;

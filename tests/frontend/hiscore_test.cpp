@@ -101,6 +101,8 @@ protected:
         fs::create_directories(dir);
         dir_string = dir.string();
         data_dir = dir_string.c_str();
+        // Where the table goes when the data directory cannot take it: inside the test's folder.
+        setenv("XDG_DATA_HOME", (dir / "player").c_str(), 1);
         hiscore_defaults();
     }
     void TearDown() override { fs::remove_all(dir); }
