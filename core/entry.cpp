@@ -3,6 +3,7 @@
 
 #include "core/data_dir.h"
 #include "core/options.h"
+#include "core/settings.h"
 #include "core/state.h"
 
 int main(int argc, char **argv)
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     if (status != OPTIONS_RUN)
         return status;
     data_dir_locate();
+    settings_load();
     game_init();
     game_run();
 }

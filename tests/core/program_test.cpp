@@ -286,3 +286,19 @@ TEST(Program, CommandLineHelpVersionAndMistakes)
     EXPECT_FALSE(fs::exists(dir / "_episode1" / "highscore.txt"));
     fs::remove_all(dir);
 }
+
+TEST(Program, WithoutADisplayItSaysSoInsteadOfDrawingText)
+{
+    for (const char *device : {"/dev/fb0", "/dev/dri/card0"})
+        if (access(device, W_OK) == 0)
+            GTEST_SKIP() << device << " is a display here";
+    const fs::path dir = work_folder("no_display", QORV_TEST_DATA_DIR, "_episode1");
+    RUN run = start("qorv_episode1", dir, {}, false,
+                    {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    ASSERT_GT(run.pid, 0);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(wait_exit(run.pid), 1);
+    EXPECT_EQ(out, "FATAL: no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run it "
+                   "with nothing shown\n");
+    fs::remove_all(dir);
+}

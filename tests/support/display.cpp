@@ -45,3 +45,15 @@ uint64_t surface_hash(SDL_Surface *s)
     }
     return hash;
 }
+
+::testing::AssertionResult rgb565_within_one_step(uint16_t got, uint16_t want)
+{
+    struct Channel {
+        int shift, mask;
+    };
+    for (const Channel c : {Channel{11, 0x1f}, Channel{5, 0x3f}, Channel{0, 0x1f}})
+        if (std::abs(((got >> c.shift) & c.mask) - ((want >> c.shift) & c.mask)) > 1)
+            return ::testing::AssertionFailure() << std::hex << "0x" << got << " is more than one step from 0x"
+                                                 << want;
+    return ::testing::AssertionSuccess();
+}
