@@ -56,11 +56,19 @@ RUN start(const std::string &program, const fs::path &cwd, std::vector<std::stri
         }
         const std::string path =
             program.find('/') != std::string::npos ? program : std::string(QORV_BUILD_DIR) + "/" + program;
-        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        // A build for another CPU starts its programs through the emulator.
+        std::vector<std::string> words;
+        std::istringstream emulator(QORV_TEST_EMULATOR);
+        for (std::string w; emulator >> w;)
+            words.push_back(w);
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(const_cast<char *>(path.c_str()));
         for (std::string &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);

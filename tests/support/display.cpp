@@ -12,6 +12,10 @@ void harness_use_dummy_drivers()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // As the game does: SDL shuts down before the libraries are unloaded at exit. Otherwise an
+    // audio thread still mixing can call into a mixer that is already gone (seen on the SDL 2
+    // based SDL 1.2).
+    [[maybe_unused]] static const bool quit_at_exit = std::atexit(SDL_Quit) == 0;
 }
 
 void DisplayTest::SetUpTestSuite()
