@@ -5,6 +5,7 @@
 #include "core/options.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "platform/platform.h"
 
 int main(int argc, char **argv)
 {
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
         return status;
     data_dir_locate();
     settings_load();
+    if (options.fullscreen >= 0)
+        plat_set_fullscreen(options.fullscreen);
     game_init();
     game_run();
 }
