@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/pacing.h"
@@ -26,9 +27,11 @@ constexpr int SCREEN_H = 240;
 // Frames looked ahead when a move is weighed.
 constexpr int HORIZON = 24;
 // What a person takes for the ship's body: its box less the wing tips and the flame.
-constexpr int SHIP_INSET_X = 6;
-constexpr int SHIP_INSET_Y = 5;
+constexpr int SHIP_INSET_X = 3;
+constexpr int SHIP_INSET_Y = 3;
 constexpr int HISTORY = 64;
+// How fast the ship's shots climb, in pixels per frame unit.
+constexpr float PLASMA_SPEED = 12.0f;
 
 // The pilot's own generator: the game's rand() sequence stays the game's.
 struct XorShift {
@@ -119,7 +122,7 @@ struct MOVE {
 // Weighs the nine stick positions over the next frames and takes the safest one that also brings the
 // ship under an enemy to shoot, or to a bonus item.
 MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_y, int ship_w, int ship_h,
-            float step, MOVE previous)
+            float step, float shot_step, MOVE previous)
 {
     const float bw = static_cast<float>(ship_w - 2 * SHIP_INSET_X);
     const float bh = static_cast<float>(ship_h - 2 * SHIP_INSET_Y);
@@ -146,7 +149,10 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
             const float d = std::fabs(tx - ship_x - static_cast<float>(ship_w) / 2) + (ship_y - ty) * 0.5f;
             if (d < best_target) {
                 best_target = d;
-                want_x = tx - static_cast<float>(ship_w) / 2;
+                // Aimed ahead of a target crossing the screen, by the time the shots take to climb to it.
+                const float climb = (ship_y - ty) / shot_step;
+                want_x = std::clamp(tx + t.vx * climb, 0.0f, static_cast<float>(SCREEN_W)) -
+                         static_cast<float>(ship_w) / 2;
             }
         }
     }
@@ -243,7 +249,8 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
             const FRAME_VIEW &then = history[(seen_frames - 1 - delay) % HISTORY];
             const FRAME_VIEW &before = history[(seen_frames - 3 - delay) % HISTORY];
             const float step = static_cast<float>(p->speed) * frame_factor;
-            held = choose(tracks(then, before, 2), delay, player->x, player->y, player->w, player->h, step, held);
+            held = choose(tracks(then, before, 2), delay, player->x, player->y, player->w, player->h, step,
+                          PLASMA_SPEED * frame_factor, held);
         }
         // The game takes one event a frame: one axis at a time.
         if (axes.dx != held.dx) {
@@ -265,6 +272,8 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         if (p->bossmode == BOSS_ACTIVE && !result.reached_boss) {
             result.reached_boss = true;
             result.boss_s = t;
+            result.lives_at_boss = p->lives;
+            result.weapon_at_boss = p->weapon;
         }
         if (p->lives < lives) {
             if (settings.stage == 5 && p->lives <= 0 && t > 60.5 && p->status != PL_HIT) {
@@ -273,7 +282,15 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
                 return result;
             }
             result.lives_lost += lives - p->lives;
-            lives = p->lives;
+            if (std::getenv("PILOT_DEBUG")) {
+                int best = -1; float bd = 1e9f;
+                for (const SEEN &s : history[(seen_frames - 1) % HISTORY]) {
+                    if (!is_threat(s.type)) continue;
+                    float d = std::fabs(s.x + s.w / 2 - player->x - 12) + std::fabs(s.y + s.h / 2 - player->y - 14);
+                    if (d < bd) { bd = d; best = s.type; }
+                }
+                std::fprintf(stderr, "LOSS %.1f %x %.0f\n", t, best, bd);
+            }
             if (!settings.screenshot_dir.empty()) {
                 char name[512];
                 std::snprintf(name, sizeof name, "%s/s%d_d%d_r%d_%d.bmp", settings.screenshot_dir.c_str(),
@@ -281,6 +298,7 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
                 SDL_SaveBMP(screen, name);
             }
         }
+        lives = p->lives;
         result.survival_s = t;
         if (p->lives <= 0 || t > settings.give_up_s)
             break;

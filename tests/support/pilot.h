@@ -22,6 +22,8 @@ struct PILOT_RESULT {
     double survival_s = 0.0;      // stage seconds played: until the last life, the boss's end or giving up
     int lives_lost = 0;
     double boss_s = 0.0;          // stage seconds at which the boss appeared
+    int lives_at_boss = 0;        // lives left when it appeared
+    int weapon_at_boss = 0;       // the weapon level then
 };
 
 // Starts the program (game_init through the session runner: once per process), goes through the

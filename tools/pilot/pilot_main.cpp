@@ -27,9 +27,9 @@ int main(int argc, char **argv)
             settings.screenshot_dir = arg.substr(6);
     }
     const PILOT_RESULT r = pilot_run(settings);
-    std::printf("RESULT %s %d %d %d %d %d %.2f %d %.2f\n", episode.c_str(), settings.stage, settings.difficulty,
-                settings.run, r.reached_boss ? 1 : 0, r.defeated_boss ? 1 : 0, r.survival_s, r.lives_lost,
-                r.boss_s);
+    std::printf("RESULT %s %d %d %d %d %d %.2f %d %.2f %d %d\n", episode.c_str(), settings.stage,
+                settings.difficulty, settings.run, r.reached_boss ? 1 : 0, r.defeated_boss ? 1 : 0, r.survival_s,
+                r.lives_lost, r.boss_s, r.lives_at_boss, r.weapon_at_boss);
     std::fflush(stdout);
     // The game's own exit path saves the high-score table; a pilot's run leaves it alone.
     std::_Exit(0);
