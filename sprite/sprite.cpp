@@ -167,6 +167,11 @@ void sprite_display(int mask)
     for (SPRITE *s = sprites; s; s = s->next) {
         if (!(s->flags & SF_VISIBLE) || !(s->type & mask))
             continue;
+        // A sprite wholly off the screen is not drawn: beyond 16-bit coordinates its position would wrap
+        // round onto the screen. Tested before truncation, so no position is too large to convert.
+        if (!(s->x > static_cast<float>(-s->w) && s->x < static_cast<float>(screen->w) &&
+              s->y > static_cast<float>(-s->h) && s->y < static_cast<float>(screen->h)))
+            continue;
         SDL_Rect src = frame_rect(s);
         SDL_Rect dst{static_cast<Sint16>(static_cast<int>(s->x)), static_cast<Sint16>(static_cast<int>(s->y)), 0, 0};
         if (s->flags & SF_DITHER) {

@@ -390,6 +390,37 @@ TEST_F(SpriteDrawing, InvisibleOrUnmaskedSpritesAreNotDrawn)
     EXPECT_EQ(pixel16(screen, 10, 0), 0);
 }
 
+// Positions beyond the screen's 16-bit coordinates would wrap round onto it (65546 to 10); a sprite wholly
+// outside the screen is not drawn at all, one that reaches in by a pixel is.
+TEST_F(SpriteDrawing, SpritesWhollyOutsideTheScreenAreNotDrawnWhereverTheyAre)
+{
+    struct CASE {
+        float x, y;
+        int seen_x, seen_y;  // the pixel that shows it, or -1
+    };
+    const CASE cases[] = {
+        {65546.0f, 10.0f, -1, -1}, {10.0f, 65546.0f, -1, -1}, {-65526.0f, 10.0f, -1, -1}, {10.0f, -65526.0f, -1, -1},
+        {1e12f, 10.0f, -1, -1},    {320.0f, 10.0f, -1, -1},   {10.0f, 240.0f, -1, -1},    {-4.0f, 10.0f, -1, -1},
+        {-3.5f, 10.0f, 0, 10},     {319.5f, 10.0f, 319, 10},  {10.0f, -3.0f, 10, 0},      {10.0f, 239.0f, 10, 239},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        sprite_remove_all(0xff00);
+        fill_screen(0);
+        SPRITE *s = add(4, SP_ENEMY, 1, 4, 4, RED);
+        s->flags = SF_VISIBLE;
+        s->x = c.x;
+        s->y = c.y;
+        const uint64_t before = surface_hash(screen);
+        sprite_display(0xff00);
+        if (c.seen_x < 0) {
+            EXPECT_EQ(surface_hash(screen), before);
+        } else {
+            EXPECT_EQ(pixel16(screen, c.seen_x, c.seen_y), RED);
+        }
+    }
+}
+
 TEST_F(SpriteDrawing, AlphaIsSetOnTheSharedImageBeforeEachBlit)
 {
     fill_screen(BLUE);

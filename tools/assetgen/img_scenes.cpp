@@ -175,7 +175,9 @@ Canvas ground_city()
         int ex = lx - x0, ey = ly - y0, ew = x1 - x0, eh = y1 - y0;
         static const RGBA roofs[] = {rgb(70, 74, 84), rgb(96, 82, 70), rgb(62, 80, 84), rgb(88, 88, 80),
                                      rgb(100, 72, 60)};
-        RGBA roof = scale(roofs[pr.range(0, 4)], pr.uniform(0.85, 1.2));
+        // Two draws of one generator: their order is fixed here, not left to the compiler.
+        const double roof_light = pr.uniform(0.85, 1.2);
+        const RGBA roof = scale(roofs[pr.range(0, 4)], roof_light);
         if (pr.uniform() < 0.12) {  // a park between the buildings
             double n = tnoise(x, y, 41, 8, 2);
             return mute(mix(rgb(30, 60, 30), rgb(70, 100, 50), n), 0.75);
