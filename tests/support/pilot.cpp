@@ -30,6 +30,10 @@ constexpr int HORIZON = 24;
 constexpr int SHIP_INSET_X = 3;
 constexpr int SHIP_INSET_Y = 3;
 constexpr int HISTORY = 64;
+// Boxes at least this large (in square pixels) are bosses' parts and the like.
+constexpr int BIG_ENEMY = 1200;
+// The gap, in pixels, a person likes to keep from enemies.
+constexpr float KEEP_CLEAR = 24.0f;
 // How fast the ship's shots climb, in pixels per frame unit.
 constexpr float PLASMA_SPEED = 12.0f;
 
@@ -157,6 +161,15 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
         }
     }
 
+    // A big enemy coming down over the ship's row fires its fans point-blank there: get above it.
+    for (const TRACK &t : seen) {
+        if (t.kind != KIND::TARGET || t.w * t.h < BIG_ENEMY)
+            continue;
+        const float top = t.y + t.vy * static_cast<float>(delay);
+        if (top + static_cast<float>(t.h) > max_y - 40)
+            want_y = std::min(want_y, std::max(20.0f, top - static_cast<float>(ship_h) - 16));
+    }
+
     MOVE best = previous;
     float best_cost = 1e30f;
     for (int dy = -1; dy <= 1; dy++) {
@@ -178,7 +191,19 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
                         danger += (8.0f - g) * (g < 1.0f ? 40.0f : 4.0f) / static_cast<float>(k + 2);
                 }
             }
-            const float cost = danger * 100.0f + std::fabs(x - want_x) + std::fabs(y - want_y) * 0.7f +
+            // Shots come out of enemies: a person keeps clear of them, so as to see their shots coming.
+            float crowding = 0;
+            for (const TRACK &t : seen) {
+                if (t.kind != KIND::TARGET)
+                    continue;
+                const float ahead = static_cast<float>(delay + HORIZON);
+                const float g = box_gap(x, y, static_cast<float>(ship_w), static_cast<float>(ship_h),
+                                        t.x + t.vx * ahead, t.y + t.vy * ahead, static_cast<float>(t.w),
+                                        static_cast<float>(t.h));
+                if (g < KEEP_CLEAR)
+                    crowding += (KEEP_CLEAR - g) * 3.0f;
+            }
+            const float cost = danger * 100.0f + crowding + std::fabs(x - want_x) + std::fabs(y - want_y) * 0.7f +
                                (dx != previous.dx || dy != previous.dy ? 2.0f : 0.0f);
             if (cost < best_cost) {
                 best_cost = cost;
