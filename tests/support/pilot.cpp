@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "core/pacing.h"
@@ -56,7 +55,11 @@ struct SEEN {
     int32_t w, h;
 };
 
-enum class KIND { THREAT, BONUS, TARGET };
+enum class KIND {
+    THREAT,
+    BONUS,
+    TARGET
+};
 
 struct TRACK {
     KIND kind;
@@ -125,8 +128,8 @@ struct MOVE {
 
 // Weighs the nine stick positions over the next frames and takes the safest one that also brings the
 // ship under an enemy to shoot, or to a bonus item.
-MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_y, int ship_w, int ship_h,
-            float step, float shot_step, MOVE previous)
+MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_y, int ship_w, int ship_h, float step,
+            float shot_step, MOVE previous)
 {
     const float bw = static_cast<float>(ship_w - 2 * SHIP_INSET_X);
     const float bh = static_cast<float>(ship_h - 2 * SHIP_INSET_Y);
@@ -155,8 +158,8 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
                 best_target = d;
                 // Aimed ahead of a target crossing the screen, by the time the shots take to climb to it.
                 const float climb = (ship_y - ty) / shot_step;
-                want_x = std::clamp(tx + t.vx * climb, 0.0f, static_cast<float>(SCREEN_W)) -
-                         static_cast<float>(ship_w) / 2;
+                want_x =
+                    std::clamp(tx + t.vx * climb, 0.0f, static_cast<float>(SCREEN_W)) - static_cast<float>(ship_w) / 2;
             }
         }
     }
@@ -197,9 +200,9 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
                 if (t.kind != KIND::TARGET)
                     continue;
                 const float ahead = static_cast<float>(delay + HORIZON);
-                const float g = box_gap(x, y, static_cast<float>(ship_w), static_cast<float>(ship_h),
-                                        t.x + t.vx * ahead, t.y + t.vy * ahead, static_cast<float>(t.w),
-                                        static_cast<float>(t.h));
+                const float g =
+                    box_gap(x, y, static_cast<float>(ship_w), static_cast<float>(ship_h), t.x + t.vx * ahead,
+                            t.y + t.vy * ahead, static_cast<float>(t.w), static_cast<float>(t.h));
                 if (g < KEEP_CLEAR)
                     crowding += (KEEP_CLEAR - g) * 3.0f;
             }
@@ -212,6 +215,26 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
         }
     }
     return best;
+}
+
+// What most likely hit the ship: the nearest threat seen in the frame before.
+void log_loss(const FRAME_VIEW &seen, double t)
+{
+    const float cx = player->x + static_cast<float>(player->w / 2);
+    const float cy = player->y + static_cast<float>(player->h / 2);
+    int32_t type = -1;
+    float nearest = 1e9f;
+    for (const SEEN &s : seen) {
+        if (!is_threat(s.type))
+            continue;
+        const float d =
+            std::fabs(s.x + static_cast<float>(s.w / 2) - cx) + std::fabs(s.y + static_cast<float>(s.h / 2) - cy);
+        if (d < nearest) {
+            nearest = d;
+            type = s.type;
+        }
+    }
+    std::fprintf(stderr, "LOSS %.1f s, type 0x%x at %.0f px\n", t, static_cast<unsigned>(type), nearest);
 }
 
 double stage_seconds()
@@ -307,15 +330,8 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
                 return result;
             }
             result.lives_lost += lives - p->lives;
-            if (std::getenv("PILOT_DEBUG")) {
-                int best = -1; float bd = 1e9f;
-                for (const SEEN &s : history[(seen_frames - 1) % HISTORY]) {
-                    if (!is_threat(s.type)) continue;
-                    float d = std::fabs(s.x + s.w / 2 - player->x - 12) + std::fabs(s.y + s.h / 2 - player->y - 14);
-                    if (d < bd) { bd = d; best = s.type; }
-                }
-                std::fprintf(stderr, "LOSS %.1f %x %.0f\n", t, best, bd);
-            }
+            if (settings.log_losses)
+                log_loss(history[(seen_frames - 1) % HISTORY], t);
             if (!settings.screenshot_dir.empty()) {
                 char name[512];
                 std::snprintf(name, sizeof name, "%s/s%d_d%d_r%d_%d.bmp", settings.screenshot_dir.c_str(),
