@@ -3,7 +3,9 @@
 
 #include "core/data_dir.h"
 #include "core/options.h"
+#include "core/settings.h"
 #include "core/state.h"
+#include "platform/platform.h"
 
 int main(int argc, char **argv)
 {
@@ -11,6 +13,9 @@ int main(int argc, char **argv)
     if (status != OPTIONS_RUN)
         return status;
     data_dir_locate();
+    settings_load();
+    if (options.fullscreen >= 0)
+        plat_set_fullscreen(options.fullscreen);
     game_init();
     game_run();
 }

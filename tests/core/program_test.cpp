@@ -56,11 +56,19 @@ RUN start(const std::string &program, const fs::path &cwd, std::vector<std::stri
         }
         const std::string path =
             program.find('/') != std::string::npos ? program : std::string(QORV_BUILD_DIR) + "/" + program;
-        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        // A build for another CPU starts its programs through the emulator.
+        std::vector<std::string> words;
+        std::istringstream emulator(QORV_TEST_EMULATOR);
+        for (std::string w; emulator >> w;)
+            words.push_back(w);
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(const_cast<char *>(path.c_str()));
         for (std::string &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -284,5 +292,21 @@ TEST(Program, CommandLineHelpVersionAndMistakes)
     }
     // None of them starts the game, so nothing is written into the data directory.
     EXPECT_FALSE(fs::exists(dir / "_episode1" / "highscore.txt"));
+    fs::remove_all(dir);
+}
+
+TEST(Program, WithoutADisplayItSaysSoInsteadOfDrawingText)
+{
+    for (const char *device : {"/dev/fb0", "/dev/dri/card0"})
+        if (access(device, W_OK) == 0)
+            GTEST_SKIP() << device << " is a display here";
+    const fs::path dir = work_folder("no_display", QORV_TEST_DATA_DIR, "_episode1");
+    RUN run = start("qorv_episode1", dir, {}, false,
+                    {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    ASSERT_GT(run.pid, 0);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(wait_exit(run.pid), 1);
+    EXPECT_EQ(out, "FATAL: no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run it "
+                   "with nothing shown\n");
     fs::remove_all(dir);
 }

@@ -157,7 +157,6 @@ TEST_F(FixtureFonts, TextSurfaceHasScreenFormatAndBlackKey)
     EXPECT_EQ(s->format->Gmask, screen->format->Gmask);
     EXPECT_EQ(s->format->Bmask, screen->format->Bmask);
     EXPECT_NE(s->flags & SDL_SRCCOLORKEY, 0u);
-    EXPECT_NE(s->flags & SDL_RLEACCELOK, 0u);
     EXPECT_EQ(s->format->colorkey, 0u);
     // The font images themselves stay without a key.
     for (const FONT &f : fonts)

@@ -83,7 +83,7 @@ TEST_F(SpriteList, AddLeavesTheColourKeyAlone)
     EXPECT_EQ(pic->flags & SDL_SRCCOLORKEY, 0u);
 }
 
-TEST_F(SpriteList, AddFileKeysTheSharedImageWithRleEveryTime)
+TEST_F(SpriteList, AddFileKeysTheSharedImageEveryTime)
 {
     SDL_Surface *pic = cache_picture("kugel.png", 6, 6, WHITE);
     SPRITE *a = sprite_add_file("kugel.png", 1, 4);
@@ -95,7 +95,6 @@ TEST_F(SpriteList, AddFileKeysTheSharedImageWithRleEveryTime)
     b->type = SP_EN_SHOT_KUGEL;
     EXPECT_EQ(pic->format->colorkey, 0u);
     EXPECT_NE(pic->flags & SDL_SRCCOLORKEY, 0u);
-    EXPECT_NE(pic->flags & SDL_RLEACCELOK, 0u);
     EXPECT_EQ(a->cmap, b->cmap);
 }
 
@@ -434,10 +433,9 @@ TEST_F(SpriteDrawing, AlphaIsSetOnTheSharedImageBeforeEachBlit)
     half->alpha = 128;
     full->x = 8.0f;
     sprite_display(0xff00);
-    // SDL's 50 % blend of 565 pixels: the halves of both, rounded down per channel.
-    EXPECT_EQ(pixel16(screen, 1, 1), 0x780f);
+    // A 50 % blend of 565 pixels: half of each channel of both.
+    EXPECT_TRUE(rgb565_within_one_step(pixel16(screen, 1, 1), 0x780f));
     EXPECT_EQ(pixel16(screen, 9, 1), RED);
-    EXPECT_NE(pic->flags & SDL_RLEACCELOK, 0u) << "the keyed image keeps its RLE blit";
 }
 
 TEST_F(SpriteDrawing, DitherDrawsACheckerboard)

@@ -21,6 +21,7 @@
 #include "stage/level.h"
 #include "stage/stage.h"
 #include "tests/support/harness.h"
+#include "tests/support/sound_record.h"
 
 namespace fs = std::filesystem;
 
@@ -297,6 +298,35 @@ TEST(StagePicture, BusyMomentOfStageOneEpisodeOne)
 TEST(StagePicture, BusyMomentOfStageOneRuvo)
 {
     busy_stage_picture(QORV_TEST_RUVO_DIR, "stage1_busy_ruvo");
+}
+
+// What a game sounds like around its stages: the start, the stage after a destroyed boss, and the
+// game-over screen, each heard once and alone in its frame.
+TEST_F(Session, TheStartTheDefeatedBossAndTheEndOfAGameAreHeard)
+{
+    session_start();
+    sound_record_start();
+    const auto only = [](int id) {
+        SOUND_PLAYS heard{};
+        heard[id] = 1;
+        return heard;
+    };
+    new_game();
+    EXPECT_EQ(sound_record_take(), only(SND_HIT));
+    session_run(10, FRAME_MS);
+    EXPECT_EQ(sound_record_take(), SOUND_PLAYS{});
+
+    ship()->bossmode = BOSS_DEFEATED;
+    session_run(1, FRAME_MS);
+    EXPECT_EQ(ship()->level, 2);
+    EXPECT_EQ(sound_record_take(), only(SND_BOSSDST));
+
+    ship()->lives = 0;
+    int frames = 0;
+    while (!(state_main == ST_GAMEOVER && state_init == 0) && frames++ < 200)
+        session_run(1, FRAME_MS);
+    EXPECT_EQ(state_main, ST_GAMEOVER);
+    EXPECT_EQ(sound_record_take(), only(SND_SHIPDST));
 }
 
 // One game of stage 1 from its set-up to a fight with its boss, with a weaving, firing ship that keeps its
