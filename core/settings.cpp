@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -74,13 +75,14 @@ bool settings_parse(const std::string &text, SETTINGS &into)
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        line.erase(std::min(line.find('#'), line.size()));
         std::istringstream words(line);
         std::string name;
         long value = 0;
         std::string rest;
-        if (!(words >> name >> value) || (words >> rest))
+        if (!(words >> name))
+            continue;
+        if (!(words >> value) || (words >> rest))
             return false;
         for (const SETTING_ROW &row : rows) {
             if (name != row.name)
