@@ -352,7 +352,8 @@ std::string stage_data(const WINDOW &w)
         return (fs::path(dir) / file).string();
     };
     for (int n = 1; n < w.level; n++)
-        std::ofstream(level_file(n)) << "# nothing on the way\n";
+        // Nothing on the way: one entry that never comes, as a stage without any is refused.
+        std::ofstream(level_file(n)) << "99999|B||1\n";
     if (w.boss_only) {
         const std::string keyword = "BOSS0" + std::to_string(w.level);
         const std::string script = boss_script(level_file(w.level), keyword);
