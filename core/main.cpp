@@ -6,6 +6,7 @@
 
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/session.h"
 #include "core/support.h"
 #include "frontend/font.h"
 #include "frontend/gameover.h"
@@ -150,6 +151,7 @@ bool main_loop_frame()
     fps_display();
     plat_flip(screen);
     pacing_frame();
+    session_frame_end();
     return state_main != ST_QUIT;
 }
 
@@ -159,5 +161,5 @@ void game_run()
     while (main_loop_frame()) {
     }
     hiscore_save();
-    std::exit(0);
+    std::exit(session_end());
 }

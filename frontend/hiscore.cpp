@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "core/data_dir.h"
+#include "core/session.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
@@ -28,10 +28,7 @@ namespace {
 constexpr char blank_name_mark[] = "_";
 constexpr char blank_name[] = "    ";
 
-std::string hiscore_path()
-{
-    return std::string(data_dir) + "/highscore.txt";
-}
+constexpr char hiscore_name[] = "highscore.txt";
 
 bool name_is_blank(const char *name)
 {
@@ -69,7 +66,7 @@ void hiscore_defaults()
 
 void hiscore_load()
 {
-    FILE *f = std::fopen(hiscore_path().c_str(), "r");
+    FILE *f = session_file_open(hiscore_name);
     if (f == nullptr)
         return;
     for (HISCORE &h : hiscores) {
@@ -85,7 +82,9 @@ void hiscore_load()
 // The new table goes to a file of its own first and replaces the old one only when complete.
 void hiscore_save()
 {
-    const std::string path = hiscore_path();
+    if (!session_may_write())
+        return;
+    const std::string path = player_file_path(hiscore_name);
     const std::string temp = path + ".new";
     FILE *f = std::fopen(temp.c_str(), "w");
     if (f == nullptr)
