@@ -334,6 +334,12 @@ std::string replay_parse(const std::string &bytes, REPLAY_FILE &out)
     return "";
 }
 
+void replay_off()
+{
+    rec = RECORDER{};
+    play = PLAYER{};
+}
+
 void replay_record_start(const REPLAY_HEADER &header)
 {
     rec = RECORDER{};

@@ -63,6 +63,9 @@ struct REPLAY_FILE {
 // A stream cut in the middle of a frame keeps the frames before it.
 std::string replay_parse(const std::string &bytes, REPLAY_FILE &out);
 
+// Leaves recording and playback alike: the clock and the events are live again.
+void replay_off();
+
 // Recording: from here on every clock value and event of the platform layer is kept.
 void replay_record_start(const REPLAY_HEADER &header);
 bool replay_recording();
