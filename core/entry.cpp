@@ -1,8 +1,10 @@
-// Program entry: read the command line, start the game and run it until the player quits.
+// Program entry: read the command line, find the data, start the game and run it until the player quits.
 #include <cstdio>
 
+#include "core/data_dir.h"
 #include "core/options.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/state.h"
 
 int main(int argc, char **argv)
@@ -10,7 +12,9 @@ int main(int argc, char **argv)
     const int status = options_parse(argc, argv, options, stdout, stderr);
     if (status != OPTIONS_RUN)
         return status;
+    data_dir_locate();
     session_begin(options);
+    settings_load();
     game_init();
     game_run();
 }

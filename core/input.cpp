@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
@@ -102,12 +103,16 @@ void button(int number, bool down)
         set_key(KEY_FIRE, value);
         break;
     case BUTTON_VOLUP:
-        if (down)
-            volume_up();
-        break;
     case BUTTON_VOLDOWN:
-        if (down)
-            volume_down();
+        if (down) {
+            const int32_t before = volume;
+            if (number == BUTTON_VOLUP)
+                volume_up();
+            else
+                volume_down();
+            if (volume != before)
+                settings_changed(SETTING_VOLUME);
+        }
         break;
     default:
         break;

@@ -3,10 +3,14 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/support.h"
 #include "frontend/font.h"
 #include "frontend/gameover.h"
@@ -26,6 +30,8 @@ SDL_Surface *screen = nullptr;
 
 namespace {
 
+constexpr const char *controls_file = "controls.txt";
+
 // Stays open for the life of the program.
 SDL_Joystick *joystick = nullptr;
 
@@ -40,6 +46,7 @@ void joystick_open()
         return;
     joystick = SDL_JoystickOpen(0);
     if (joystick) {
+        plat_pad_select(SDL_JoystickName(0));
         logmsg(LOG_DEBUG, "Joystick 0:");
         logmsg(LOG_DEBUG, "Name: %s", SDL_JoystickName(0));
         logmsg(LOG_DEBUG, "Axes: %d", SDL_JoystickNumAxes(joystick));
@@ -49,6 +56,38 @@ void joystick_open()
         CHECKPOINT();
         logmsg(LOG_WARN, "could not open joystick #0");
     }
+}
+
+// The mapping files of the data directory and then the player's own folder: the later one wins.
+void controls_load()
+{
+    if (!settings_active())
+        return;
+    std::vector<std::string> paths = {std::string(data_dir) + "/" + controls_file};
+    if (const std::string own = player_file(controls_file); own != paths.front())
+        paths.push_back(own);
+    for (const std::string &path : paths)
+        for (const std::string &complaint : plat_controls_load(path.c_str()))
+            logmsg(LOG_INFO, "%s %s", path.c_str(), complaint.c_str());
+}
+
+// Rather than let SDL draw the game as coloured text in the terminal.
+void no_display()
+{
+    CHECKPOINT();
+    logmsg(LOG_FATAL, "no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run it "
+                      "with nothing shown");
+}
+
+// Focus lost in play pauses the game; on every other screen it changes nothing.
+bool focus_pauses()
+{
+    return state_main == ST_PLAYING;
+}
+
+void display_switched()
+{
+    settings_changed(SETTING_FULLSCREEN);
 }
 
 void playing_init()
@@ -112,6 +151,8 @@ void set_state(int main, int sub, int init)
 
 void game_init()
 {
+    if (plat_display_missing())
+        no_display();
     const Uint32 subsystems = qorv_config::joystick_support ? SDL_INIT_VIDEO | SDL_INIT_JOYSTICK : SDL_INIT_VIDEO;
     if (SDL_Init(subsystems) < 0) {
         CHECKPOINT();
@@ -121,12 +162,17 @@ void game_init()
         CHECKPOINT();
         logmsg(LOG_WARN, "atexit dont returns zero");
     }
+    if (plat_display_missing())
+        no_display();
     const Uint32 flags = qorv_config::fullscreen ? SDL_FULLSCREEN : 0;
     screen = plat_set_video_mode(SCREEN_W, SCREEN_H, qorv_config::color_depth, flags);
     if (!screen) {
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant open screen: %s", SDL_GetError());
     }
+    controls_load();
+    plat_set_focus_listener(focus_pauses);
+    plat_set_display_listener(display_switched);
     if (qorv_config::joystick_support)
         joystick_open();
     keymap_init();
@@ -139,6 +185,7 @@ void game_init()
     pacing_init();
     set_state(ST_SPLASH, 0, 1);
     sound_init();
+    settings_apply();
     SDL_ShowCursor(SDL_DISABLE);
 }
 

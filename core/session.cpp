@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The player's files a session reads at its start and so carries along in its recording.
-constexpr std::array<const char *, 1> session_file_names = {"highscore.txt"};
+constexpr std::array<const char *, 2> session_file_names = {"highscore.txt", "settings.txt"};
 
 constexpr char last_session_name[] = "last-session.qrp";
 
@@ -135,7 +135,7 @@ void start_recording(const std::string &record_path, const std::string &last_pat
     for (const char *name : session_file_names) {
         REPLAY_BLOB blob{name, false, {}};
         if (!sandboxed)
-            blob.present = read_file(player_file_path(name), blob.data);
+            blob.present = read_file(player_file(name), blob.data);
         if (!blob.present)
             blob.data.clear();
         header.blobs.push_back(std::move(blob));
@@ -166,15 +166,10 @@ void hash_value(uint64_t &h, const auto &v)
 
 }  // namespace
 
-std::string player_file_path(const char *name)
-{
-    return std::string(data_dir) + "/" + name;
-}
-
 FILE *session_file_open(const char *name)
 {
     if (!replay_playing())
-        return session.sandboxed ? nullptr : std::fopen(player_file_path(name).c_str(), "r");
+        return session.sandboxed ? nullptr : std::fopen(player_file(name).c_str(), "r");
     const REPLAY_BLOB *blob = played_blob(name);
     if (blob == nullptr || !blob->present)
         return nullptr;
@@ -208,7 +203,7 @@ void session_begin(const OPTIONS &o)
         std::fclose(f);
         std::remove(probe.c_str());
     }
-    start_recording(o.record, player_file_path(last_session_name), false);
+    start_recording(o.record, player_file(last_session_name), false);
 }
 
 void session_begin_sandboxed(const std::string &path)

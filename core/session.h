@@ -8,9 +8,6 @@
 #include "core/options.h"
 #include "platform/replay.h"
 
-// Where the player's own files live (the high-score table, the last session).
-std::string player_file_path(const char *name);
-
 // Opens one of the player's files that a session reads at its start, for reading; null when
 // there is none. While a recording plays, its copy from the recording is served instead.
 FILE *session_file_open(const char *name);

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/data_dir.h"
 
@@ -49,6 +52,58 @@ BMP_CACHE *find_by_name(const char *path)
         if (std::strcmp(e->name, path) == 0)
             return e;
     return nullptr;
+}
+
+// Pictures are asked for by file name many times a frame (a firebomb makes 71 shots at once): each
+// name's entry is found again through this index instead of formatting its path and comparing that
+// with every entry's. An indexed entry is used only while its name is still the data directory's file
+// of that name; bmp_collect, the one place that frees entries, empties the index.
+struct NAME_HASH {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+std::unordered_map<std::string, BMP_CACHE *, NAME_HASH, std::equal_to<>> entry_of_file;
+
+bool names_file(const BMP_CACHE *e, const char *file)
+{
+    const size_t dir = std::strlen(data_dir);
+    return std::strncmp(e->name, data_dir, dir) == 0 && e->name[dir] == '/' && std::strcmp(e->name + dir + 1, file) == 0;
+}
+
+BMP_CACHE *find_by_file(const char *file)
+{
+    const auto it = entry_of_file.find(std::string_view(file));
+    if (it != entry_of_file.end() && names_file(it->second, file))
+        return it->second;
+    const CACHE_NAME path = cache_path(file);
+    BMP_CACHE *e = find_by_name(path.data());
+    if (e)
+        entry_of_file[file] = e;
+    return e;
+}
+
+// Whether the library shows a requested RLE encoding among a surface's flags (classic SDL does, the
+// compatibility library does not); where it does not, only the rest of the state can be compared.
+uint32_t shown_rle_flag()
+{
+    static const uint32_t shown = [] {
+        SDL_Surface *probe = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xf800, 0x07e0, 0x001f, 0);
+        if (!probe)
+            return 0u;
+        SDL_SetColorKey(probe, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        const uint32_t flag = probe->flags & SDL_RLEACCELOK;
+        SDL_FreeSurface(probe);
+        return flag;
+    }();
+    return shown;
+}
+
+// The flags a call asking for `mode` would leave among the surface's flags, as classic SDL sums them up.
+uint32_t requested(uint32_t flag, uint32_t mode)
+{
+    if (!(flag & mode))
+        return 0;
+    return (flag & (SDL_RLEACCEL | SDL_RLEACCELOK)) ? mode | shown_rle_flag() : mode;
 }
 
 }  // namespace
@@ -93,11 +148,11 @@ void *safe_malloc(int size)
 
 SDL_Surface *loadbmp(const char *file)
 {
-    const CACHE_NAME path = cache_path(file);
-    if (BMP_CACHE *e = find_by_name(path.data())) {
+    if (BMP_CACHE *e = find_by_file(file)) {
         e->refcount++;
         return e->surface;
     }
+    const CACHE_NAME path = cache_path(file);
 
     SDL_Surface *loaded = IMG_Load(path.data());
     if (!loaded) {
@@ -117,6 +172,7 @@ SDL_Surface *loadbmp(const char *file)
     e->surface = converted;
     e->next = bmp_cache;
     bmp_cache = e;
+    entry_of_file[file] = e;
     return converted;
 }
 
@@ -140,8 +196,7 @@ void unloadbmp_by_surface(SDL_Surface *surface)
 
 void unloadbmp_by_name(const char *file)
 {
-    const CACHE_NAME path = cache_path(file);
-    BMP_CACHE *e = find_by_name(path.data());
+    BMP_CACHE *e = find_by_file(file);
     if (!e) {
         CHECKPOINT();
         logmsg(LOG_WARN, "unloadbmp_by_name: object not found");
@@ -157,6 +212,7 @@ void unloadbmp_by_name(const char *file)
 
 void bmp_collect()
 {
+    entry_of_file.clear();
     BMP_CACHE **link = &bmp_cache;
     while (BMP_CACHE *e = *link) {
         if (e->refcount == 0) {
@@ -174,6 +230,22 @@ void bmp_preload()
 {
     for (const char *file : preload_files)
         unloadbmp_by_surface(loadbmp(file));
+}
+
+int surface_set_colorkey(SDL_Surface *s, uint32_t flag, uint32_t key)
+{
+    const uint32_t want = requested(flag, SDL_SRCCOLORKEY);
+    if (want == (s->flags & (SDL_SRCCOLORKEY | shown_rle_flag())) && key == s->format->colorkey)
+        return 0;
+    return SDL_SetColorKey(s, flag, key);
+}
+
+int surface_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value)
+{
+    const uint32_t want = requested(flag, SDL_SRCALPHA);
+    if (want == (s->flags & (SDL_SRCALPHA | shown_rle_flag())) && (!want || value == s->format->alpha))
+        return 0;
+    return SDL_SetAlpha(s, flag, value);
 }
 
 uint32_t get_pixel(SDL_Surface *s, int x, int y)

@@ -37,6 +37,12 @@ void unloadbmp_by_name(const char *file);
 void bmp_collect();
 void bmp_preload();
 
+// SDL_SetColorKey and SDL_SetAlpha, left out when they would set what is set already. Classic SDL leaves
+// such a call out itself; the SDL 2 based compatibility library rebuilds the surface's blit data on every
+// call, which costs more than the blit that follows.
+int surface_set_colorkey(SDL_Surface *s, uint32_t flag, uint32_t key);
+int surface_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value);
+
 uint32_t get_pixel(SDL_Surface *s, int x, int y);
 void put_pixel(SDL_Surface *s, int x, int y, uint32_t value);
 void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect);

@@ -121,9 +121,19 @@ void enemy_shot_move(SPRITE *s)
         s->type = SP_DELETE;
 }
 
+int32_t heading_degrees(float angle)
+{
+    // Far beyond a float's rounding of a heading (about 0.00003 degrees), far below a picture's step.
+    constexpr double AXIS_NOISE = 0.001;
+    constexpr double RIGHT_ANGLE = 90.0;
+    const double degrees = static_cast<double>(angle) * RAD_TO_DEG + 360.0;
+    const double axis = std::ceil(degrees / RIGHT_ANGLE) * RIGHT_ANGLE;
+    return static_cast<int32_t>(axis - degrees < AXIS_NOISE ? axis : degrees);
+}
+
 int32_t bshoot_frame(float angle)
 {
-    const auto d = static_cast<int32_t>(static_cast<double>(angle) * RAD_TO_DEG + 360.0);
+    const int32_t d = heading_degrees(angle);
     return ((d % 360) / 10 + 9) % 18;
 }
 

@@ -22,7 +22,7 @@ T *record_of(SPRITE *s)
 
 int32_t rocket_frame(float angle)
 {
-    const auto d = static_cast<int32_t>(static_cast<double>(angle) * RAD_TO_DEG + 360.0);
+    const int32_t d = heading_degrees(angle);
     return ((d % 360) / 18) % 20;
 }
 
@@ -72,9 +72,12 @@ void eyefo_move(SPRITE *s)
             rec->center_y += frame_factor;
     } else if (rec->timer > 600.0) {
         rec->center_y -= frame_factor;
-        // The centre counts twice: eyes low on a wide ring vanish before they have left the screen.
-        if (rec->center_y + static_cast<double>(s->y) < static_cast<double>(-s->w))
+        // Only an eye wholly above the screen is hidden: the ring still turns, and an eye that swings back
+        // down onto the screen is seen and hit again.
+        if (s->y < static_cast<float>(-s->w))
             s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
+        else
+            s->flags |= SF_VISIBLE;
     }
 }
 

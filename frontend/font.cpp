@@ -1,7 +1,9 @@
 // Bitmap fonts: six glyph strips rendered into monospaced text surfaces.
 #include "frontend/font.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/state.h"
 #include "core/support.h"
@@ -57,10 +59,56 @@ int glyph_index(const char *charset, char c)
     return i;
 }
 
+// Texts printed every frame (the status line, menu items) are rendered once while they stay the same;
+// a kept text is drawn exactly as a fresh one would be. A few are kept, the least recently printed
+// giving way.
+struct PRINTED {
+    std::string text;
+    int font = -1;
+    SDL_Surface *glyphs = nullptr;  // the font's picture it was rendered from
+    Uint8 bits = 0;                 // and the screen's pixel format
+    Uint32 rmask = 0, gmask = 0, bmask = 0;
+    SDL_Surface *surface = nullptr;
+    uint32_t last_print = 0;
+};
+
+std::array<PRINTED, 8> printed;
+uint32_t prints = 0;
+
+bool same_format(const PRINTED &p, const SDL_PixelFormat *f)
+{
+    return p.bits == f->BitsPerPixel && p.rmask == f->Rmask && p.gmask == f->Gmask && p.bmask == f->Bmask;
+}
+
+SDL_Surface *printed_text(const char *text, int font)
+{
+    const SDL_PixelFormat *f = screen->format;
+    PRINTED *oldest = &printed[0];
+    for (PRINTED &p : printed) {
+        if (p.surface && p.font == font && p.glyphs == fonts[font].surface && same_format(p, f) && p.text == text) {
+            p.last_print = ++prints;
+            return p.surface;
+        }
+        if (p.last_print < oldest->last_print)
+            oldest = &p;
+    }
+    if (oldest->surface)
+        SDL_FreeSurface(oldest->surface);
+    *oldest = PRINTED{text, font, fonts[font].surface, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
+                      font_render(text, font), ++prints};
+    return oldest->surface;
+}
+
 }  // namespace
 
 void font_init()
 {
+    // New font pictures may come back at the addresses of old ones.
+    for (PRINTED &p : printed) {
+        if (p.surface)
+            SDL_FreeSurface(p.surface);
+        p = PRINTED{};
+    }
     for (int id = 0; id < FONT_COUNT; id++) {
         FONT &f = fonts[id];
         const FONT_DEF &def = font_defs[id];
@@ -100,8 +148,6 @@ SDL_Surface *font_render(const char *text, int font)
 
 void font_print(const char *text, int font, int x, int y)
 {
-    SDL_Surface *s = font_render(text, font);
     SDL_Rect dst = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-    SDL_BlitSurface(s, nullptr, screen, &dst);
-    SDL_FreeSurface(s);
+    SDL_BlitSurface(printed_text(text, font), nullptr, screen, &dst);
 }

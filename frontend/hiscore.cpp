@@ -8,9 +8,10 @@
 #include <numbers>
 #include <string>
 
-#include "core/session.h"
+#include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/session.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
@@ -84,7 +85,7 @@ void hiscore_save()
 {
     if (!session_may_write())
         return;
-    const std::string path = player_file_path(hiscore_name);
+    const std::string path = player_file(hiscore_name);
     const std::string temp = path + ".new";
     FILE *f = std::fopen(temp.c_str(), "w");
     if (f == nullptr)

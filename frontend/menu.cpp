@@ -9,6 +9,7 @@
 
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/settings.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
@@ -208,7 +209,7 @@ void menu_work(MENU *menu)
         menu->timeout = static_cast<int32_t>(static_cast<float>(menu->timeout) - frame_factor);
     if (menu->dim) {
         SDL_FillRect(screen, nullptr, 0);
-        SDL_SetAlpha(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2));
+        surface_set_alpha(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2));
     }
     SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
 
@@ -230,7 +231,7 @@ void menu_work(MENU *menu)
         }
         break;
     case FADE_DONE:
-        SDL_SetAlpha(menu->background, SDL_SRCALPHA, 255);
+        surface_set_alpha(menu->background, SDL_SRCALPHA, 255);
         SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
         for (int i = 0; i < menu->item_count; i++)
             for (SPRITE *s : menu->item_sprites[i])
@@ -252,6 +253,10 @@ void menu_work(MENU *menu)
     sprite_work(SP_MENUTEXT);
     sprite_display(SP_MENUTEXT);
 
+    // Once the choice is made, holding or pressing fire again changes nothing until the menu has closed.
+    if (menu->fade == FADE_OUT || menu->fade == FADE_DONE) {
+        return;
+    }
     if (keys[keymap[KEY_FIRE]]) {
         sound_play(SND_FOEDST);
         menu->fade = FADE_OUT;
@@ -347,14 +352,17 @@ void menu_screen_work()
     case MENU_VOLUME:
         fx_volume = choice;
         sound_set_fx_volume(choice * 30);
+        settings_changed(SETTING_FX_VOLUME);
         set_state(ST_MENU, MENU_OPTIONS, 1);
         break;
     case MENU_DIFFICULTY:
         difficulty = choice;
+        settings_changed(SETTING_DIFFICULTY);
         set_state(ST_MENU, MENU_OPTIONS, 1);
         break;
     case MENU_SHOWFPS:
         show_fps = choice;
+        settings_changed(SETTING_SHOW_FPS);
         set_state(ST_MENU, MENU_OPTIONS, 1);
         break;
     default:

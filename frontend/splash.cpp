@@ -39,7 +39,7 @@ void fill_black()
 
 void draw_at(SDL_Surface *s, int x, int y, int alpha)
 {
-    SDL_SetAlpha(s, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
+    surface_set_alpha(s, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
     SDL_Rect dst{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_BlitSurface(s, nullptr, screen, &dst);
 }

@@ -1,10 +1,16 @@
 // The platform layer: clock, virtual pad, enlarged desktop display and flip pacing.
 #include "platform/platform.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
+#include "platform/controls.h"
 #include "platform/replay.h"
 #include "qorv_config.h"
 
@@ -18,25 +24,6 @@ uint32_t clock_now()
     return installed_clock != nullptr ? installed_clock() : SDL_GetTicks();
 }
 
-// The console's joystick buttons the keyboard stands in for.
-enum : int {
-    PAD_UP = 0,
-    PAD_UPLEFT = 1,
-    PAD_LEFT = 2,
-    PAD_DOWNLEFT = 3,
-    PAD_DOWN = 4,
-    PAD_DOWNRIGHT = 5,
-    PAD_RIGHT = 6,
-    PAD_UPRIGHT = 7,
-    PAD_SELECT = 9,
-    PAD_L = 10,
-    PAD_A = 12,
-    PAD_VOLUP = 16,
-    PAD_VOLDOWN = 17,
-    PAD_BUTTONS = 18,
-    PAD_NONE = -1,
-};
-
 // Stick button for each (dx, dy) with -1..1 in both; the centre is no button.
 constexpr std::array<std::array<int, 3>, 3> stick_button = {{
     {PAD_UPLEFT, PAD_LEFT, PAD_DOWNLEFT},
@@ -44,50 +31,44 @@ constexpr std::array<std::array<int, 3>, 3> stick_button = {{
     {PAD_UPRIGHT, PAD_RIGHT, PAD_DOWNRIGHT},
 }};
 
-int key_button(SDLKey key)
-{
-    switch (key) {
-    case SDLK_SPACE:
-    case SDLK_LCTRL:
-        return PAD_A;
-    case SDLK_ESCAPE:
-        return PAD_SELECT;
-    case SDLK_F12:
-        return PAD_L;
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-    case SDLK_KP_PLUS:
-        return PAD_VOLUP;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-        return PAD_VOLDOWN;
-    default:
-        return PAD_NONE;
-    }
-}
-
 struct PAD {
+    CONTROLS controls = controls_default();
+    // Joystick 0's layout, an index into controls.pads; -1 keeps the console's numbering.
+    int layout = -1;
     std::array<bool, SDLK_LAST> held{};
-    // Keys held per button: several keys share A and the volume buttons.
+    std::array<bool, PAD_LAYOUT_BUTTONS> pad_held{};
+    uint8_t hat_dirs = 0;
+    // Keys and pad buttons held per console button and per direction: several share one.
     std::array<int, PAD_BUTTONS> holders{};
+    std::array<int, 4> dir_holders{};
     int stick = PAD_NONE;
-    // One key can make two joystick events; the game takes one event per poll.
-    std::array<SDL_Event, 4> pending{};
+    // One input can make several joystick events; the game takes one event per poll.
+    std::array<SDL_Event, 8> pending{};
     int pending_head = 0;
     int pending_count = 0;
 };
 
 PAD pad;
 
+bool (*focus_listener)() = nullptr;
+void (*display_listener)() = nullptr;
+
+void pad_push_event(const SDL_Event &event)
+{
+    if (pad.pending_count == static_cast<int>(pad.pending.size()))
+        return;
+    pad.pending[(pad.pending_head + pad.pending_count) % pad.pending.size()] = event;
+    pad.pending_count++;
+}
+
 void pad_push(int button, bool down)
 {
-    SDL_Event &event = pad.pending[(pad.pending_head + pad.pending_count) % pad.pending.size()];
-    event = SDL_Event{};
+    SDL_Event event{};
     event.jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
     event.jbutton.which = 0;
     event.jbutton.button = static_cast<uint8_t>(button);
     event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    pad.pending_count++;
+    pad_push_event(event);
 }
 
 bool pad_pop(SDL_Event *event)
@@ -104,8 +85,8 @@ bool pad_pop(SDL_Event *event)
 // The console's stick shows one direction button at a time.
 void pad_stick_update()
 {
-    const int dx = int(pad.held[SDLK_RIGHT]) - int(pad.held[SDLK_LEFT]);
-    const int dy = int(pad.held[SDLK_DOWN]) - int(pad.held[SDLK_UP]);
+    const int dx = int(pad.dir_holders[3] > 0) - int(pad.dir_holders[2] > 0);
+    const int dy = int(pad.dir_holders[1] > 0) - int(pad.dir_holders[0] > 0);
     const int button = stick_button[dx + 1][dy + 1];
     if (button == pad.stick) {
         return;
@@ -119,6 +100,24 @@ void pad_stick_update()
     pad.stick = button;
 }
 
+// A key or pad button pressed or let go.
+void pad_control(CONTROL control, bool down)
+{
+    if (control.dirs != 0) {
+        for (int d = 0; d < 4; d++)
+            if (control.dirs & (1 << d))
+                pad.dir_holders[d] += down ? 1 : -1;
+        pad_stick_update();
+    }
+    if (control.button == PAD_NONE) {
+        return;
+    }
+    pad.holders[control.button] += down ? 1 : -1;
+    if ((down && pad.holders[control.button] == 1) || (!down && pad.holders[control.button] == 0)) {
+        pad_push(control.button, down);
+    }
+}
+
 void pad_key(const SDL_KeyboardEvent &key)
 {
     const SDLKey sym = key.keysym.sym;
@@ -127,17 +126,114 @@ void pad_key(const SDL_KeyboardEvent &key)
         return;
     }
     pad.held[sym] = down;
-    if (sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT) {
-        pad_stick_update();
+    pad_control(pad.controls.keys[sym], down);
+}
+
+void pad_hat(uint8_t value)
+{
+    uint8_t dirs = 0;
+    dirs |= (value & SDL_HAT_UP) ? DIR_UP : 0;
+    dirs |= (value & SDL_HAT_DOWN) ? DIR_DOWN : 0;
+    dirs |= (value & SDL_HAT_LEFT) ? DIR_LEFT : 0;
+    dirs |= (value & SDL_HAT_RIGHT) ? DIR_RIGHT : 0;
+    // Let go of what the hat no longer holds before holding the new directions.
+    pad_control({PAD_NONE, static_cast<uint8_t>(pad.hat_dirs & ~dirs)}, false);
+    pad_control({PAD_NONE, static_cast<uint8_t>(dirs & ~pad.hat_dirs)}, true);
+    pad.hat_dirs = dirs;
+}
+
+void pad_axis(const SDL_JoyAxisEvent &motion)
+{
+    const PAD_LAYOUT &layout = pad.controls.pads[pad.layout];
+    if (motion.axis >= PAD_LAYOUT_AXES || layout.axes[motion.axis] == AXIS_NONE) {
         return;
     }
-    const int button = key_button(sym);
-    if (button == PAD_NONE) {
-        return;
+    const int8_t to = layout.axes[motion.axis];
+    SDL_Event event{};
+    event.jaxis.type = SDL_JOYAXISMOTION;
+    event.jaxis.which = 0;
+    event.jaxis.axis = static_cast<uint8_t>(to == AXIS_X || to == AXIS_MINUS_X ? 0 : 1);
+    const int value = to == AXIS_MINUS_X || to == AXIS_MINUS_Y ? -int(motion.value) : motion.value;
+    event.jaxis.value = static_cast<int16_t>(std::clamp(value, -32768, 32767));
+    pad_push_event(event);
+}
+
+// A mapped pad's event becomes the console's events; returns false when it passes unchanged.
+bool pad_joystick(const SDL_Event &event)
+{
+    if (pad.layout < 0) {
+        return false;
     }
-    pad.holders[button] += down ? 1 : -1;
-    if ((down && pad.holders[button] == 1) || (!down && pad.holders[button] == 0)) {
-        pad_push(button, down);
+    const PAD_LAYOUT &layout = pad.controls.pads[pad.layout];
+    switch (event.type) {
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+        const int n = event.jbutton.button;
+        const bool down = event.type == SDL_JOYBUTTONDOWN;
+        if (n < PAD_LAYOUT_BUTTONS && pad.pad_held[n] != down) {
+            pad.pad_held[n] = down;
+            pad_control(layout.buttons[n], down);
+        }
+        return true;
+    }
+    case SDL_JOYHATMOTION:
+        if (event.jhat.hat == 0 && layout.hat_steers) {
+            pad_hat(event.jhat.value);
+        }
+        return true;
+    case SDL_JOYAXISMOTION:
+        pad_axis(event.jaxis);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Losing the window's focus in play presses SELECT once, as the player would to pause.
+void focus_lost()
+{
+    if (focus_listener != nullptr && focus_listener() && pad.holders[PAD_SELECT] == 0) {
+        pad_push(PAD_SELECT, true);
+        pad_push(PAD_SELECT, false);
+    }
+}
+
+bool toggle_key(const SDL_KeyboardEvent &key)
+{
+    return key.keysym.sym == SDLK_F11 || (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
+void display_toggle();
+
+// Takes one event from SDL into the pad; returns true when the game should see it as it is.
+bool translate(const SDL_Event &event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (toggle_key(event.key)) {
+            if (event.type == SDL_KEYDOWN) {
+                display_toggle();
+            }
+            return false;
+        }
+        if constexpr (qorv_config::virtual_pad == 0) {
+            return true;
+        }
+        pad_key(event.key);
+        return false;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+    case SDL_JOYHATMOTION:
+    case SDL_JOYAXISMOTION:
+        return !pad_joystick(event);
+    case SDL_ACTIVEEVENT:
+        if (event.active.gain == 0 && (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0) {
+            focus_lost();
+        }
+        return true;
+    default:
+        return true;
     }
 }
 
@@ -151,6 +247,58 @@ int offset_x = 0;
 int offset_y = 0;
 int desktop_w = -1;
 int desktop_h = -1;
+// The enlarged display's request, kept to switch between full screen and window.
+int mode_bpp = 16;
+uint32_t mode_flags = 0;
+// Full screen (1) or window (0) as the player chose; -1 leaves it to the build.
+int fullscreen_choice = -1;
+
+bool fullscreen_wanted()
+{
+    return fullscreen_choice >= 0 ? fullscreen_choice != 0 : qorv_config::windowed == 0;
+}
+
+// Opens the desktop's display enlarged the largest whole number of times that fits, in a window or
+// the full screen with black borders.
+SDL_Surface *open_enlarged(int width, int height)
+{
+    uint32_t flags = mode_flags;
+    int mode_w = 0;
+    int mode_h = 0;
+    offset_x = 0;
+    offset_y = 0;
+    if (!fullscreen_wanted()) {
+        flags &= ~uint32_t(SDL_FULLSCREEN);
+        scale = std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
+        mode_w = width * scale;
+        mode_h = height * scale;
+    } else {
+        flags |= SDL_FULLSCREEN;
+        scale = std::max(1, std::min(desktop_w / width, desktop_h / height));
+        mode_w = desktop_w;
+        mode_h = desktop_h;
+        offset_x = (mode_w - width * scale) / 2;
+        offset_y = (mode_h - height * scale) / 2;
+    }
+    display = SDL_SetVideoMode(mode_w, mode_h, mode_bpp, flags);
+    if (display != nullptr) {
+        SDL_FillRect(display, nullptr, 0);
+    }
+    return display;
+}
+
+// Alt+Enter and F11: only an enlarged desktop display can switch.
+void display_toggle()
+{
+    if (game_surface == nullptr) {
+        return;
+    }
+    const int was = plat_fullscreen();
+    plat_set_fullscreen(was == 0);
+    if (plat_fullscreen() != was && display_listener != nullptr) {
+        display_listener();
+    }
+}
 
 bool dummy_driver()
 {
@@ -194,9 +342,6 @@ namespace {
 
 int live_poll_event(SDL_Event *event)
 {
-    if constexpr (qorv_config::virtual_pad == 0) {
-        return SDL_PollEvent(event);
-    }
     if (event == nullptr) {
         return pad.pending_count > 0 || SDL_PollEvent(nullptr);
     }
@@ -204,10 +349,15 @@ int live_poll_event(SDL_Event *event)
         return 1;
     }
     while (SDL_PollEvent(event)) {
-        if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) {
+        if (translate(*event)) {
+            // What the pad made of earlier events comes first.
+            if (pad.pending_count == 0) {
+                return 1;
+            }
+            pad_push_event(*event);
+            pad_pop(event);
             return 1;
         }
-        pad_key(event->key);
         if (pad_pop(event)) {
             return 1;
         }
@@ -245,6 +395,58 @@ int plat_poll_event(SDL_Event *event)
     return result;
 }
 
+std::vector<std::string> plat_controls_load(const char *path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        return {};
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return controls_parse(text.str(), pad.controls);
+}
+
+void plat_controls_reset()
+{
+    pad = PAD{};
+}
+
+void plat_pad_select(const char *name)
+{
+    const PAD_LAYOUT *layout = controls_find_pad(pad.controls, name);
+    pad.layout = layout != nullptr ? static_cast<int>(layout - pad.controls.pads.data()) : -1;
+}
+
+void plat_set_focus_listener(bool (*pause_wanted)())
+{
+    focus_listener = pause_wanted;
+}
+
+void plat_set_display_listener(void (*changed)())
+{
+    display_listener = changed;
+}
+
+bool plat_display_missing()
+{
+    const auto set = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    if (set("SDL_VIDEODRIVER")) {
+        return false;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        std::array<char, 32> name{};
+        if (SDL_VideoDriverName(name.data(), name.size()) == nullptr) {
+            return false;
+        }
+        return std::strcmp(name.data(), "aalib") == 0 || std::strcmp(name.data(), "caca") == 0;
+    }
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && access("/dev/fb0", W_OK) != 0 &&
+           access("/dev/dri/card0", W_OK) != 0;
+}
+
 SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
 {
     if (desktop_w < 0) {
@@ -265,33 +467,34 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
         display = SDL_SetVideoMode(width, height, bpp, flags);
         return display;
     }
-
-    int mode_w = 0;
-    int mode_h = 0;
-    if (qorv_config::windowed) {
-        flags &= ~uint32_t(SDL_FULLSCREEN);
-        scale = std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
-        mode_w = width * scale;
-        mode_h = height * scale;
-    } else {
-        flags |= SDL_FULLSCREEN;
-        scale = std::max(1, std::min(desktop_w / width, desktop_h / height));
-        mode_w = desktop_w;
-        mode_h = desktop_h;
-        offset_x = (mode_w - width * scale) / 2;
-        offset_y = (mode_h - height * scale) / 2;
-    }
+    // The game keeps its own surface even at 1x, so that switching the display leaves `screen` as it is.
+    mode_bpp = bpp;
+    mode_flags = flags;
     SDL_WM_SetCaption("QORV", "QORV");
-    display = SDL_SetVideoMode(mode_w, mode_h, bpp, flags);
-    if (display == nullptr) {
+    if (open_enlarged(width, height) == nullptr) {
         return nullptr;
-    }
-    SDL_FillRect(display, nullptr, 0);
-    if (scale == 1 && offset_x == 0 && offset_y == 0) {
-        return display;
     }
     game_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xf800, 0x07e0, 0x001f, 0);
     return game_surface;
+}
+
+void plat_set_fullscreen(int on)
+{
+    const int before = fullscreen_choice;
+    fullscreen_choice = on != 0 ? 1 : 0;
+    if (game_surface == nullptr || fullscreen_wanted() == (before >= 0 ? before != 0 : qorv_config::windowed == 0)) {
+        return;
+    }
+    if (open_enlarged(game_surface->w, game_surface->h) == nullptr) {
+        // Back to what worked.
+        fullscreen_choice = before;
+        open_enlarged(game_surface->w, game_surface->h);
+    }
+}
+
+int plat_fullscreen()
+{
+    return fullscreen_wanted() ? 1 : 0;
 }
 
 void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int y)
@@ -325,7 +528,7 @@ void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int 
 int plat_flip(SDL_Surface *surface)
 {
     int result = 0;
-    if (surface == game_surface && game_surface != nullptr) {
+    if (surface == game_surface && game_surface != nullptr && display != nullptr) {
         plat_scale_copy(game_surface, display, scale, offset_x, offset_y);
         result = SDL_Flip(display);
     } else {

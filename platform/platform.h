@@ -3,7 +3,10 @@
 #pragma once
 
 #include <SDL.h>
+
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Milliseconds since start; SDL_GetTicks unless a test installed its own clock.
 uint32_t plat_ticks();
@@ -11,11 +14,37 @@ uint32_t plat_ticks();
 void plat_set_clock(uint32_t (*clock)());
 
 // The next event for the game, as SDL_PollEvent. With the virtual pad on, keyboard events
-// arrive as the console's joystick events.
+// arrive as the console's joystick events; so do a known desktop pad's (see plat_pad_select).
+// Alt+Enter and F11 switch between full screen and window and never reach the game.
 int plat_poll_event(SDL_Event *event);
+
+// Adds a mapping file of keys and pads (platform/controls.h); a missing file changes nothing.
+// Returns what it could not read, a line each. Needs SDL's video for the key names.
+std::vector<std::string> plat_controls_load(const char *path);
+// Back to the built-in keyboard and pads, nothing held (for tests).
+void plat_controls_reset();
+// Joystick 0's name picks its layout: a known desktop pad or one of the mapping file is turned
+// into the console's buttons; any other (the console's own) keeps its numbering. Null: none.
+void plat_pad_select(const char *name);
+
+// Asked when the window loses focus; true presses and releases SELECT (the game pauses).
+void plat_set_focus_listener(bool (*pause_wanted)());
+// Told after the player switched between full screen and window.
+void plat_set_display_listener(void (*changed)());
+
+// True when there is no screen to show the game on, so that SDL would draw it as text in the
+// terminal: no X or Wayland display, no framebuffer, or (once SDL's video is up) a text driver.
+// A video driver the user named in SDL_VIDEODRIVER is always taken as it is.
+bool plat_display_missing();
 
 // Opens the display and returns the 320x240 surface the game draws on.
 SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags);
+
+// Full screen (1) or an enlarged window (0) on a desktop. Set before the display opens it picks the
+// first mode (without it the build's choice holds); afterwards it switches at once. Where the game
+// has the whole display (the console, the dummy driver) nothing changes.
+void plat_set_fullscreen(int on);
+int plat_fullscreen();
 
 // Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
 int plat_flip(SDL_Surface *surface);

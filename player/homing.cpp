@@ -78,13 +78,15 @@ void launch(REC *h)
     }
 }
 
-// The first unclaimed visible enemy wholly on screen, in list order; it becomes this frame's target.
+// The first living, unclaimed, visible enemy wholly on screen, in list order; it becomes this frame's
+// target. SP_DELETE has every type bit, so an enemy shot down earlier in this pass must not count.
 template <typename REC>
 SPRITE *search(REC *h, SPRITE *marker)
 {
     SPRITE *found = nullptr;
     for (SPRITE *e = sprites; e; e = e->next) {
-        if ((e->type & SP_ENEMY) && !(e->flags & SF_TARGETED) && (e->flags & SF_VISIBLE) && inside_screen(e)) {
+        if (e->type != SP_DELETE && (e->type & SP_ENEMY) && !(e->flags & SF_TARGETED) && (e->flags & SF_VISIBLE) &&
+            inside_screen(e)) {
             found = e;
             break;
         }

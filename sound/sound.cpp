@@ -83,6 +83,10 @@ void music_play(const char *name)
         if (music_started != nullptr && music_started != music)
             Mix_FreeMusic(music_started);
         music_started = music;
+    } else if (music != nullptr) {
+        // Loaded but not started: nothing would free it later.
+        Mix_FreeMusic(music);
+        music = nullptr;
     }
 }
 
@@ -94,20 +98,23 @@ void music_stop()
 
 void volume_up()
 {
-    if (sound_enabled && volume <= 127) {
-        volume += 16;
-        Mix_Volume(-1, volume);
-        Mix_VolumeMusic(volume);
-    }
+    if (sound_enabled && volume <= 127)
+        sound_set_volume(volume + 16);
 }
 
 void volume_down()
 {
-    if (sound_enabled && volume > 0) {
-        volume -= 16;
-        Mix_Volume(-1, volume);
-        Mix_VolumeMusic(volume);
-    }
+    if (sound_enabled && volume > 0)
+        sound_set_volume(volume - 16);
+}
+
+void sound_set_volume(int v)
+{
+    if (!sound_enabled)
+        return;
+    volume = v;
+    Mix_Volume(-1, volume);
+    Mix_VolumeMusic(volume);
 }
 
 void sound_set_fx_volume(int v)

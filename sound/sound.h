@@ -24,4 +24,6 @@ void music_play(const char *name);
 void music_stop();
 void volume_up();
 void volume_down();
+// The master volume as the volume buttons leave it (0 to 128), for settings kept from an earlier run.
+void sound_set_volume(int v);
 void sound_set_fx_volume(int v);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "core/support.h"
 #include "sprite/sprite.h"
@@ -39,6 +41,22 @@ uint8_t *build_bitmap(SDL_Surface *img, int frame, int fw)
     return map;
 }
 
+// Every sprite made looks its masks up: an index by picture and frame count instead of a walk of the list.
+struct MASKS_KEY {
+    const SDL_Surface *img;
+    int32_t frames;
+    bool operator==(const MASKS_KEY &) const = default;
+};
+
+struct MASKS_HASH {
+    size_t operator()(const MASKS_KEY &k) const
+    {
+        return std::hash<const void *>{}(k.img) ^ (static_cast<size_t>(k.frames) * 0x9e3779b97f4a7c15ull);
+    }
+};
+
+std::unordered_map<MASKS_KEY, COLMAP_CACHE *, MASKS_HASH> masks_of;
+
 bool bit_set(const uint8_t *map, int k)
 {
     return (map[k / 8] >> (k % 8)) & 1;
@@ -48,11 +66,9 @@ bool bit_set(const uint8_t *map, int k)
 
 COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
 {
-    for (COLMAP_CACHE *c = colmaps; c; c = c->next) {
-        if (c->img == img && c->frames == frames) {
-            c->refcount++;
-            return c;
-        }
+    if (const auto it = masks_of.find(MASKS_KEY{img, frames}); it != masks_of.end()) {
+        it->second->refcount++;
+        return it->second;
     }
     auto *c = static_cast<COLMAP_CACHE *>(safe_malloc(sizeof(COLMAP_CACHE)));
     c->img = img;
@@ -70,6 +86,7 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
         SDL_UnlockSurface(img);
     c->next = colmaps;
     colmaps = c;
+    masks_of[MASKS_KEY{img, frames}] = c;
     return c;
 }
 
@@ -90,6 +107,7 @@ void colmap_forget_unused(COLMAP_CACHE *c)
     for (COLMAP_CACHE **link = &colmaps; *link; link = &(*link)->next) {
         if (*link == c) {
             *link = c->next;
+            masks_of.erase(MASKS_KEY{c->img, c->frames});
             for (int i = 0; i < c->frames; i++)
                 std::free(c->maps[i]);
             std::free(c->maps);

@@ -112,7 +112,7 @@ SDL_Rect frame_rect(const SPRITE *s)
 SPRITE *sprite_add_file(const char *file, int frames, int priority)
 {
     SDL_Surface *img = loadbmp(file);
-    SDL_SetColorKey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     return sprite_create(img, frames, priority, 0);
 }
 
@@ -167,6 +167,11 @@ void sprite_display(int mask)
     for (SPRITE *s = sprites; s; s = s->next) {
         if (!(s->flags & SF_VISIBLE) || !(s->type & mask))
             continue;
+        // A sprite wholly off the screen is not drawn: beyond 16-bit coordinates its position would wrap
+        // round onto the screen. Tested before truncation, so no position is too large to convert.
+        if (!(s->x > static_cast<float>(-s->w) && s->x < static_cast<float>(screen->w) &&
+              s->y > static_cast<float>(-s->h) && s->y < static_cast<float>(screen->h)))
+            continue;
         SDL_Rect src = frame_rect(s);
         SDL_Rect dst{static_cast<Sint16>(static_cast<int>(s->x)), static_cast<Sint16>(static_cast<int>(s->y)), 0, 0};
         if (s->flags & SF_DITHER) {
@@ -174,7 +179,7 @@ void sprite_display(int mask)
         } else {
             // Without SDL_RLEACCEL classic SDL drops the RLE encoding of the colour key: same
             // picture, four times the cost.
-            SDL_SetAlpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
+            surface_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
             SDL_BlitSurface(s->img, &src, screen, &dst);
         }
     }

@@ -97,7 +97,7 @@ extern int32_t next_sprite_id;
 // Sorted by ascending priority; among equals the newest comes first.
 extern SPRITE *sprites;
 
-// Sets colour key 0 (RLE) on the cached image every time.
+// Sets colour key 0 (RLE) on the cached image, where it is not set so already.
 SPRITE *sprite_add_file(const char *file, int frames, int priority);
 // On a surface the caller made; its colour key is left as it is.
 SPRITE *sprite_add(SDL_Surface *surface, int frames, int priority, int own);

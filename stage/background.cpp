@@ -100,9 +100,9 @@ void bg_draw()
 {
     if (bg_fade < BG_FADE_FULL) {
         SDL_FillRect(screen, nullptr, 0);
-        SDL_SetAlpha(bg_image, SDL_SRCALPHA, static_cast<uint8_t>(bg_fade));
+        surface_set_alpha(bg_image, SDL_SRCALPHA, static_cast<uint8_t>(bg_fade));
     } else {
-        SDL_SetAlpha(bg_image, SDL_SRCALPHA, 255);
+        surface_set_alpha(bg_image, SDL_SRCALPHA, 255);
     }
     const int tw = bg_image->w;
     const int th = bg_image->h;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/replay.h"
@@ -26,10 +28,13 @@ struct RUN {
     int out = -1;
 };
 
-// Starts a program in `cwd` with the dummy drivers and the given arguments, its standard output
-// (and standard error, when asked) in a pipe.
+// Variables set for the program (null: removed from its environment).
+using ENVIRONMENT = std::vector<std::pair<const char *, const char *>>;
+
+// Starts a program (a name in the build folder, or a path) in `cwd` with the dummy drivers and the
+// given arguments and environment, its standard output (and standard error, when asked) in a pipe.
 RUN start(const std::string &program, const fs::path &cwd, std::vector<std::string> args = {},
-          bool with_stderr = false)
+          bool with_stderr = false, const ENVIRONMENT &env = {})
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -45,12 +50,27 @@ RUN start(const std::string &program, const fs::path &cwd, std::vector<std::stri
             _exit(127);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string path = std::string(QORV_BUILD_DIR) + "/" + program;
-        std::vector<char *> argv{const_cast<char *>(path.c_str())};
+        for (const auto &[name, value] : env) {
+            if (value != nullptr)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+        const std::string path =
+            program.find('/') != std::string::npos ? program : std::string(QORV_BUILD_DIR) + "/" + program;
+        // A build for another CPU starts its programs through the emulator.
+        std::vector<std::string> words;
+        std::istringstream emulator(QORV_TEST_EMULATOR);
+        for (std::string w; emulator >> w;)
+            words.push_back(w);
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        argv.push_back(const_cast<char *>(path.c_str()));
         for (std::string &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -173,6 +193,84 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramQuit,
                          ::testing::Values(std::make_pair("qorv_episode1", "_episode1"),
                                            std::make_pair("qorv_ruvo", "_ruvo")),
                          [](const auto &info) { return std::string(info.param.first); });
+
+constexpr const char *default_table = "GP2X 50000\nGP2X 40000\nGP2X 30000\nGP2X 20000\nGP2X 10000\n";
+
+// Runs a program until it shows its screens, then stops it as Ctrl+C does; its exit status.
+int run_and_quit(const std::string &program, const fs::path &cwd, const ENVIRONMENT &env = {})
+{
+    RUN run = start(program, cwd, {}, false, env);
+    if (run.pid <= 0)
+        return -1;
+    if (!catches_sigint(run.pid)) {
+        const int status = wait_exit(run.pid);
+        ADD_FAILURE() << "ended before it could be stopped, status " << status << ":\n" << read_all(run.out);
+        return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(run.pid, SIGINT);
+    const int status = wait_exit(run.pid);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(status, 0) << out;
+    return status;
+}
+
+// The program copied into a folder of its own, with its data directory at `data_at` below it.
+fs::path lay_out(const std::string &name, const fs::path &program_at, const fs::path &data_at)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / ("qorv_layout_" + std::to_string(getpid())) / name;
+    fs::remove_all(root);
+    fs::create_directories((root / program_at).parent_path());
+    fs::create_directories((root / data_at).parent_path());
+    fs::copy_file(std::string(QORV_BUILD_DIR) + "/qorv_episode1", root / program_at);
+    fs::copy(QORV_TEST_DATA_DIR, root / data_at, fs::copy_options::recursive);
+    fs::remove(root / data_at / "highscore.txt");
+    fs::create_directories(root / "elsewhere");
+    return root;
+}
+
+TEST(Program, StartedFromAnotherFolderUsesTheDataBesideIt)
+{
+    const fs::path root = lay_out("beside", "game/qorv_episode1", "game/_episode1");
+    ASSERT_EQ(run_and_quit((root / "game/qorv_episode1").string(), root / "elsewhere"), 0);
+    EXPECT_EQ(file_text(root / "game/_episode1/highscore.txt"), default_table);
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    fs::remove_all(root);
+}
+
+// Installed, the shared data stays untouched: the table goes to the player's own folder, and a
+// table left in the installed folder is not the player's.
+TEST(Program, InstalledKeepsThePlayersFilesInTheirDataFolder)
+{
+    const fs::path root = lay_out("installed", "usr/bin/qorv_episode1", "usr/share/qorv/_episode1");
+    {
+        std::ofstream shared(root / "usr/share/qorv/_episode1/highscore.txt");
+        shared << "ROOT 99999\nROOT 99998\nROOT 99997\nROOT 99996\nROOT 99995\n";
+    }
+    const std::string program = (root / "usr/bin/qorv_episode1").string();
+    const std::string xdg = (root / "xdg").string();
+    const std::string home = (root / "home").string();
+    struct CASE {
+        const char *what;
+        ENVIRONMENT env;
+        fs::path table;
+    };
+    const std::array<CASE, 3> cases = {{
+        {"XDG_DATA_HOME", {{"XDG_DATA_HOME", xdg.c_str()}, {"HOME", home.c_str()}}, root / "xdg/qorv/episode1"},
+        {"no XDG_DATA_HOME", {{"XDG_DATA_HOME", nullptr}, {"HOME", home.c_str()}}, root / "home/.local/share/qorv/episode1"},
+        {"a relative XDG_DATA_HOME", {{"XDG_DATA_HOME", "rel"}, {"HOME", home.c_str()}},
+         root / "home/.local/share/qorv/episode1"},
+    }};
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "xdg");
+        fs::remove_all(root / "home");
+        ASSERT_EQ(run_and_quit(program, root / "elsewhere", c.env), 0);
+        EXPECT_EQ(file_text(c.table / "highscore.txt"), default_table);
+    }
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    fs::remove_all(root);
+}
 
 TEST(Program, CommandLineHelpVersionAndMistakes)
 {
@@ -305,13 +403,15 @@ TEST(Program, AnAlteredInputShowsAsTheFirstFrameThatDiffers)
     fs::remove_all(dir);
 }
 
-// A run records itself; its recording carries the table it read and plays back without
-// touching the player's files.
+// A run records itself; its recording carries the table and the settings it read and plays back
+// without touching the player's files.
 TEST(Program, ARunRecordsItselfAndPlaysBackWithoutWritingThePlayersFiles)
 {
     const fs::path dir = work_folder("record", QORV_TEST_DATA_DIR, "_episode1");
     const std::string table = "ANNA 90000\nBEN 8000\nCARL 700\nDORA 60\nEVE 5\n";
     put_file(dir / "_episode1" / "highscore.txt", table);
+    const std::string settings = "difficulty 2\nshow_fps 1\n";
+    put_file(dir / "_episode1" / "settings.txt", settings);
     RUN run = start("qorv_episode1", dir, {"--record", (dir / "mine.qrp").string()});
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(catches_sigint(run.pid));
@@ -327,18 +427,22 @@ TEST(Program, ARunRecordsItselfAndPlaysBackWithoutWritingThePlayersFiles)
     ASSERT_EQ(replay_parse(recorded, file), "");
     EXPECT_TRUE(file.complete);
     EXPECT_EQ(file.header.episode, "episode1");
-    ASSERT_EQ(file.header.blobs.size(), 1u);
+    ASSERT_EQ(file.header.blobs.size(), 2u);
     EXPECT_EQ(file.header.blobs[0].name, "highscore.txt");
     EXPECT_EQ(file.header.blobs[0].data, table);
+    EXPECT_EQ(file.header.blobs[1].name, "settings.txt");
+    EXPECT_EQ(file.header.blobs[1].data, settings);
 
     // The player's table changes after the session; the playback still uses the recorded one.
     const std::string later = "ZED 1\nZED 1\nZED 1\nZED 1\nZED 1\n";
     put_file(dir / "_episode1" / "highscore.txt", later);
+    fs::remove(dir / "_episode1" / "settings.txt");
     fs::remove(dir / "_episode1" / "last-session.qrp");
     const PLAYED p = verify("qorv_episode1", dir, dir / "mine.qrp");
     EXPECT_EQ(p.status, 0) << p.out;
     EXPECT_NE(p.out.find("checkpoints match"), std::string::npos) << p.out;
     EXPECT_EQ(file_bytes(dir / "_episode1" / "highscore.txt"), later);
+    EXPECT_FALSE(fs::exists(dir / "_episode1" / "settings.txt"));
     EXPECT_FALSE(fs::exists(dir / "_episode1" / "last-session.qrp"));
     fs::remove_all(dir);
 }
@@ -358,5 +462,21 @@ TEST(Program, AnUnwritableLastSessionDoesNotStopTheGame)
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(fs::is_directory(dir / "_episode1" / "last-session.qrp"));
     EXPECT_TRUE(fs::exists(dir / "_episode1" / "highscore.txt")) << "the table is still saved";
+    fs::remove_all(dir);
+}
+
+TEST(Program, WithoutADisplayItSaysSoInsteadOfDrawingText)
+{
+    for (const char *device : {"/dev/fb0", "/dev/dri/card0"})
+        if (access(device, W_OK) == 0)
+            GTEST_SKIP() << device << " is a display here";
+    const fs::path dir = work_folder("no_display", QORV_TEST_DATA_DIR, "_episode1");
+    RUN run = start("qorv_episode1", dir, {}, false,
+                    {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    ASSERT_GT(run.pid, 0);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(wait_exit(run.pid), 1);
+    EXPECT_EQ(out, "FATAL: no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run it "
+                   "with nothing shown\n");
     fs::remove_all(dir);
 }

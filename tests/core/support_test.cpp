@@ -176,6 +176,32 @@ TEST_F(ImageCache, CollectFreesUnusedEntriesAndTheirSurfaces)
     EXPECT_EQ(bmp_cache->refcount, 1);
 }
 
+TEST_F(ImageCache, AFileIsTheCurrentDataDirectorysAfterEveryChangeAndCollection)
+{
+    // Another directory whose badguy.png is a different picture under the same name.
+    const std::string other = copy_data_dir("other_pictures");
+    fs::copy_file(fs::path(QORV_TEST_DATA_DIR) / "coin.png", fs::path(other) / "badguy.png",
+                  fs::copy_options::overwrite_existing);
+    SDL_Surface *here = loadbmp("badguy.png");
+    data_dir = other.c_str();
+    SDL_Surface *there = loadbmp("badguy.png");
+    EXPECT_NE(there, here);
+    EXPECT_EQ(there->w, loadbmp("coin.png")->w);
+    EXPECT_EQ(cache_entry(there)->name, other + "/badguy.png");
+    data_dir = QORV_TEST_DATA_DIR;
+    EXPECT_EQ(loadbmp("badguy.png"), here);
+    EXPECT_EQ(cache_entry(here)->refcount, 2);
+
+    // Collected, the next load reads the file again and is found by later ones.
+    unloadbmp_by_name("badguy.png");
+    unloadbmp_by_name("badguy.png");
+    bmp_collect();
+    EXPECT_EQ(cache_entry(here), nullptr);
+    SDL_Surface *again = loadbmp("badguy.png");
+    EXPECT_EQ(loadbmp("badguy.png"), again);
+    EXPECT_EQ(cache_entry(again)->refcount, 2);
+}
+
 TEST_F(ImageCache, PreloadCachesTheListWithCountZero)
 {
     // Expected order, newest first: the reverse of the start-up list.

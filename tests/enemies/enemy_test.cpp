@@ -143,9 +143,10 @@ TEST_F(EnemyFramework, BshootFrameShowsTheLineOfFlight)
         double degrees;
         int32_t frame;
     };
-    // Headings are floats: straight up comes out a hair short of 270 degrees and truncates into the last picture.
-    const CASE cases[] = {{0, 9},     {180, 9}, {90, 0},  {-90, 17}, {45, 13},
-                          {-135, 13}, {135, 4}, {15, 10}, {105, 1},  {-15, 7}};
+    // Headings are floats: straight up and straight left come out a hair beyond -90 and 180 degrees and still
+    // show their own pictures; a tenth of a degree short of a right angle is the picture beside it.
+    const CASE cases[] = {{0, 9},   {180, 9}, {-180, 9}, {90, 0},  {-90, 0},    {270, 0},   {45, 13}, {-135, 13},
+                          {135, 4}, {15, 10}, {105, 1},  {-15, 7}, {-90.1, 17}, {179.9, 8}, {-0.1, 8}};
     for (const CASE &c : cases)
         EXPECT_EQ(bshoot_frame(static_cast<float>(c.degrees * DEG_TO_RAD)), c.frame) << c.degrees;
 }

@@ -381,6 +381,13 @@ TEST_P(StagePlay, PlaysThroughTheMainLoop)
         EXPECT_FALSE(boss_came);
         EXPECT_EQ(state_main, ST_GAMEOVER);
     }
+    // The game ends as a player's does, so a next game in this process starts as a player's second game.
+    if (state_main == ST_PLAYING)
+        p->lives = 0;
+    for (int f = 0; f < 200 && state_main == ST_PLAYING; f++)
+        session_run(1, FRAME_MS);
+    EXPECT_EQ(state_main, ST_GAMEOVER);
+    EXPECT_EQ(sprite_count(0xff00), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEpisodes, StagePlay, testing::ValuesIn(all_scripts()), script_name);

@@ -135,28 +135,56 @@ TEST_F(Orbits, EyefoCentreRestsJustAbove200WhateverTheFrameFactorThenRises)
     EXPECT_EQ(count_of(SP_EN_ROCKET), 0u);
 }
 
-TEST_F(Orbits, RisenEyefoHidesWhenCentrePlusItsOwnYPassesMinusItsWidth)
+TEST_F(Orbits, RisenEyefoIsHiddenOnlyWhileWhollyAboveTheScreen)
 {
     eyefo_add(0);
     SPRITE *s = created(SP_EN_EYEFO).at(0);
     auto *rec = rec_of<EYEFO>(s);
-    // The eye at the bottom of a ring of radius 51 still lies on the screen when it is hidden: the
-    // centre counts twice.
-    const double edge = -(s->w + 50) / 2.0;
-    for (const double centre : {edge, edge - 1.0}) {
-        SCOPED_TRACE(centre);
-        s->flags |= SF_VISIBLE;
+    struct CASE {
+        const char *what;
+        double y;  // where the eye is placed this frame
+        bool was_visible;
+        bool visible;
+    };
+    const double w = s->w;
+    const CASE cases[] = {
+        {"low on a wide ring whose centre is above the screen", 67.0, true, true},
+        {"bottom row at the screen's top", -w + 1.0, true, true},
+        {"just wholly above", -w - 1.0, true, false},
+        {"swung back down onto the screen", 20.0, false, true},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(c.what);
+        s->flags = static_cast<uint8_t>(c.was_visible ? SF_COLLIDE | SF_VISIBLE : SF_COLLIDE);
         rec->timer = 700.0;
-        rec->radius = 50.0;
-        rec->shrinking = 0;
-        rec->angle = 85.0;
+        rec->radius = 150.0;
+        rec->shrinking = 1;
+        rec->angle = 85.0;  // 90 after this frame's turn: the eye sits straight below the centre
+        const double centre = c.y - 149.0;
         rec->center_y = centre;
         eyefo_move(s);
-        EXPECT_EQ(s->y, static_cast<float>(51.0 + centre));
+        EXPECT_EQ(s->y, static_cast<float>(c.y));
         EXPECT_EQ(rec->center_y, centre - 1.0);
-        EXPECT_EQ((s->flags & SF_VISIBLE) != 0, centre == edge);
+        EXPECT_EQ((s->flags & SF_VISIBLE) != 0, c.visible);
         EXPECT_EQ(s->type, SP_EN_EYEFO);
     }
+}
+
+TEST_F(Orbits, EveryEyeOfARisingRingOnTheScreenStaysVisible)
+{
+    eyefo_add(0);
+    const auto ring = created(SP_EN_EYEFO);
+    int hidden_frames = 0;
+    for (int frame = 0; frame < 1000; frame++) {
+        for (SPRITE *s : ring) {
+            eyefo_move(s);
+            const bool hidden = (s->flags & SF_VISIBLE) == 0;
+            if (s->y >= -s->w)
+                ASSERT_FALSE(hidden) << "frame " << frame << " y " << s->y;
+            hidden_frames += hidden;
+        }
+    }
+    EXPECT_GT(hidden_frames, 0);  // the ring did rise away and its eyes went
 }
 
 TEST_F(Orbits, EyefoLaunchesRocketsWithOneInThousandMinusHundredL)
@@ -199,11 +227,11 @@ TEST_F(Orbits, RocketAimsAtTheShipAndShowsItsHeading)
         float angle;
         int32_t frame;
     };
-    // The ship's corner at (160, 212); the eye's corner is moved around it. Straight up shows picture 14,
-    // not 15: the float heading lies a little beyond -90 degrees and the degrees are truncated.
+    // The ship's corner at (160, 212); the eye's corner is moved around it. Straight up shows picture 15,
+    // though the float heading lies a hair beyond -90 degrees.
     const CASE cases[] = {
         {160.0f, 100.0f, static_cast<float>(M_PI / 2), 5}, {100.0f, 212.0f, 0.0f, 0},
-        {220.0f, 212.0f, static_cast<float>(M_PI), 10},    {160.0f, 250.0f, static_cast<float>(-M_PI / 2), 14},
+        {220.0f, 212.0f, static_cast<float>(M_PI), 10},    {160.0f, 250.0f, static_cast<float>(-M_PI / 2), 15},
         {100.0f, 152.0f, static_cast<float>(M_PI / 4), 2}, {220.0f, 152.0f, static_cast<float>(3 * M_PI / 4), 7},
     };
     for (const CASE &c : cases) {
@@ -233,6 +261,7 @@ TEST_F(Orbits, RocketAimsAtTheShipAndShowsItsHeading)
     EXPECT_EQ(rocket_frame(static_cast<float>(17.9 * M_PI / 180)), 0);
     EXPECT_EQ(rocket_frame(static_cast<float>(18.1 * M_PI / 180)), 1);
     EXPECT_EQ(rocket_frame(static_cast<float>(-0.1 * M_PI / 180)), 19);
+    EXPECT_EQ(rocket_frame(static_cast<float>(-90.1 * M_PI / 180)), 14);
 }
 
 TEST_F(Orbits, RocketFliesStraightAndTurnsInPlaceEveryTenFrameUnits)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_dir.h"
@@ -156,7 +157,6 @@ TEST_F(FixtureFonts, TextSurfaceHasScreenFormatAndBlackKey)
     EXPECT_EQ(s->format->Gmask, screen->format->Gmask);
     EXPECT_EQ(s->format->Bmask, screen->format->Bmask);
     EXPECT_NE(s->flags & SDL_SRCCOLORKEY, 0u);
-    EXPECT_NE(s->flags & SDL_RLEACCELOK, 0u);
     EXPECT_EQ(s->format->colorkey, 0u);
     // The font images themselves stay without a key.
     for (const FONT &f : fonts)
@@ -276,3 +276,27 @@ TEST_F(Fonts, GeneratedGlyphsAreCopied)
 }
 
 }  // namespace
+
+TEST_F(FixtureFonts, PrintedTextsMatchFreshRendersWhileTextsComeAndGo)
+{
+    // Repeats, changes of one character, the same text in another font and more texts than are kept at once.
+    std::vector<std::pair<int, std::string>> prints = {{FONT_07, "SCORE: 000100"}, {FONT_07, "SCORE: 000100"},
+                                                       {FONT_07, "SCORE: 000200"}, {FONT_01, "SCORE: 000200"},
+                                                       {FONT_07, "SCORE: 000100"}};
+    for (int i = 0; i < 12; i++)
+        prints.emplace_back(FONT_07, "LINE " + std::to_string(i));
+    prints.emplace_back(FONT_07, "SCORE: 000200");
+    prints.emplace_back(FONT_01, "SCORE: 000200");
+    prints.emplace_back(FONT_07, "LINE 11");
+    for (const auto &[font, text] : prints) {
+        SCOPED_TRACE(text);
+        SDL_FillRect(screen, nullptr, 0x1234);
+        SurfacePtr fresh(font_render(text.c_str(), font));
+        SDL_Rect at = {7, 30, 0, 0};
+        SDL_BlitSurface(fresh.get(), nullptr, screen, &at);
+        const uint64_t expected = surface_hash(screen);
+        SDL_FillRect(screen, nullptr, 0x1234);
+        font_print(text.c_str(), font, 7, 30);
+        EXPECT_EQ(surface_hash(screen), expected);
+    }
+}

@@ -19,6 +19,7 @@
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 #include "tests/frontend/screen_world.h"
+#include "tests/support/sound_record.h"
 
 namespace {
 
@@ -197,10 +198,13 @@ TEST_P(MenuMove, UpAndDownWrapAround)
         hold_key(KEY_UP);
     if (c.down)
         hold_key(KEY_DOWN);
+    sound_record_start();
     frame();
     EXPECT_EQ(m->selected, c.selected);
     EXPECT_EQ(m->timeout, -1);
     EXPECT_EQ(menu_key_delay, 10);
+    // Each move its own sound, both when up and down are held together.
+    EXPECT_EQ(sound_record_take()[SND_FOEDST], int(c.up) + int(c.down));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuMove,
@@ -303,18 +307,28 @@ TEST_F(Menu, FireCountsDuringTheKeyDelayAndNotAgainDuringTheFadeOut)
     EXPECT_EQ(m->text_alpha, std::max(alpha - 16, 0));
 }
 
-// Fire held sends the finished fade back to FADE_OUT every frame: the menu closes two frames after
-// the button is let go.
-TEST_F(Menu, FireHeldThroughTheFadeOutKeepsTheMenuUntilReleased)
+// The choice is made once: fire held on through the fade-out closes the menu in the frames a tap takes,
+// with a single choice sound, and a press after the time-out keeps the time-out's high-score table.
+TEST_F(Menu, FireDuringTheFadeOutChangesNothing)
 {
     MENU *m = open_menu(MENU_OPTIONS);
+    m->selected = 3;
+    session_run(40);
+    sound_record_start();
     hold_key(KEY_FIRE);
-    session_run(100);
-    EXPECT_EQ(m->fade, FADE_OUT);
-    EXPECT_EQ(m->text_alpha, 0);
-    EXPECT_EQ(m->done, 0);
+    EXPECT_EQ(frames_until([&] { return m->done == 1; }, 100), 34);  // the press frame and 33 of fading
+    EXPECT_EQ(sound_record_take()[SND_FOEDST], 1);
+    frame();
+    EXPECT_EQ(state_sub, MENU_MAIN);
     release_key(KEY_FIRE);
-    EXPECT_EQ(frames_until([&] { return m->done == 1; }), 2);
+
+    m = open_menu(MENU_MAIN);
+    EXPECT_EQ(frames_until([&] { return m->fade == FADE_OUT; }), 499);
+    (void)sound_record_take();
+    tap(KEY_FIRE);
+    EXPECT_EQ(frames_in(ST_MENU, MENU_MAIN), 33);
+    EXPECT_EQ(state_main, ST_HISCORE_SHOW);
+    EXPECT_EQ(sound_record_take()[SND_FOEDST], 0);
 }
 
 TEST_F(Menu, TheLastFrameShowsOnlyTheBackgroundAndTheSpritesGoWhenActedOn)

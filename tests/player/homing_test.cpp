@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int MISSILE_W = 12;
-constexpr int MARKER_W = 24;
+// Narrower than the enemy, so a marker placed without centring lands elsewhere.
+constexpr int MARKER_W = 16;
 constexpr int SEGMENT_W = 8;
 constexpr int ENEMY_W = 24;  // the crusher picture of enemy_block
 
@@ -212,6 +213,7 @@ TEST_F(HomingTest, SearchTakesOnlyUnclaimedVisibleEnemiesWhollyOnScreen)
         {"boss part", 100.0f, 100.0f, SP_EN_BOSS02, SF_COLLIDE | SF_VISIBLE, true},
         {"bonus item", 100.0f, 100.0f, SP_BONUS_COIN, SF_COLLIDE | SF_VISIBLE, false},
         {"enemy shot", 100.0f, 100.0f, SP_EN_SHOT_KUGEL, SF_COLLIDE | SF_VISIBLE, false},
+        {"enemy shot down earlier in the pass", 100.0f, 100.0f, SP_DELETE, SF_COLLIDE | SF_VISIBLE, false},
     };
     for (const SearchCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,8 +275,8 @@ TEST_F(HomingTest, MarkerSitsOnTheTargetsCentreWithJitterDrawnXFirst)
     EXPECT_EQ(m->y, 40.0f + ENEMY_W / 2 - MARKER_W / 2 + ry - 3);
     EXPECT_TRUE(m->flags & SF_VISIBLE);
     homing_move(s);
-    EXPECT_EQ(m->x, 60.25f + rx2 - 3);
-    EXPECT_EQ(m->y, 40.0f + ry2 - 3);
+    EXPECT_EQ(m->x, 60.25f + (ENEMY_W - MARKER_W) / 2 + rx2 - 3);
+    EXPECT_EQ(m->y, 40.0f + (ENEMY_W - MARKER_W) / 2 + ry2 - 3);
 }
 
 struct TurnCase {

@@ -9,6 +9,7 @@
 #include "effects/particle.h"
 #include "player/weapon.h"
 #include "tests/enemies/world.h"
+#include "tests/support/sound_record.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST_F(Pickups, EveryBonusRowIncludingTheLimits)
         {SP_BONUS_ENERGY, 0, 3, 8, 0, 3, 9, 0, "energy.png"},
         {SP_BONUS_ENERGY, 0, 3, 9, 0, 3, 9, 1000, "plus1000.png"},
     };
+    sound_record_start();
     for (const ROW &r : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << r.type << std::dec << " weapon " << r.weapon << " speed "
                                         << r.speed << " lives " << r.lives);
@@ -98,6 +100,10 @@ TEST_F(Pickups, EveryBonusRowIncludingTheLimits)
         EXPECT_EQ(p->score, r.want_score);
         EXPECT_EQ(item->type, SP_DELETE);
         EXPECT_NE(caption(r.caption, bx, by), nullptr);
+        // An extra life sounds its own, even when it comes as points; every other item the bonus sound.
+        SOUND_PLAYS heard{};
+        heard[r.type == SP_BONUS_ENERGY ? SND_EXTEND : SND_BONUS] = 1;
+        EXPECT_EQ(sound_record_take(), heard);
         EXPECT_EQ(p->status, PL_NORMAL);
         EXPECT_NE(player->flags & SF_VISIBLE, 0);
     }

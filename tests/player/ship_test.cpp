@@ -5,6 +5,7 @@
 #include "effects/particle.h"
 #include "player/weapon.h"
 #include "tests/player/play_world.h"
+#include "tests/support/sound_record.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ TEST_F(ShipTest, HitExplodesAndRespawnsInPlaceWithWeaponAndSpeedLosses)
         p->speed = c.speed;
         SPRITE *e = enemy_block(MID + 4, MID + 2, 10, 1);
         const int32_t enemy_id = e->id;
+        sound_record_start();
 
         pass();  // touched: hit
         EXPECT_EQ(sprite_get_by_id(enemy_id), nullptr);
@@ -237,7 +239,11 @@ TEST_F(ShipTest, HitExplodesAndRespawnsInPlaceWithWeaponAndSpeedLosses)
             types.push_back(rand() % 3 + 1);
         }
         srand(77);
-        pass();  // the hit step: four bursts, losses, respawn where it was
+        EXPECT_EQ(sound_record_take(), SOUND_PLAYS{});  // a rammed enemy is not shot down
+        pass();                                         // the hit step: four bursts, losses, respawn where it was
+        SOUND_PLAYS destroyed{};
+        destroyed[SND_SHIPDST] = 1;
+        EXPECT_EQ(sound_record_take(), destroyed);
         EXPECT_EQ(p->status, PL_RESPAWN);
         EXPECT_EQ(p->invul_time, 120.0f);
         EXPECT_NE(player->flags & SF_VISIBLE, 0);
@@ -292,6 +298,32 @@ TEST_F(ShipTest, ExtraWeaponKeepsItsOwnPaceWhileTheMainWeaponCoolsDown)
     p->extra_wait = 0.0f;
     player_steer(player);
     EXPECT_EQ(p->extra_wait, 0.0f);  // the shield fires nothing
+}
+
+// Each volley of the main weapon is heard in the frame it leaves the ship; the extra weapon fires
+// silently.
+TEST_F(ShipTest, EveryMainVolleyIsHeardAndTheExtraWeaponIsNot)
+{
+    place_ship(MID, MID);
+    p->extra = EX_HOMING;
+    p->extra_time = 500.0f;
+    hold(KEY_FIRE);
+    sound_record_start();
+    int volleys = 0;
+    for (int frame = 0; frame < 40; frame++) {
+        SCOPED_TRACE(frame);
+        const size_t shots = created_type(SP_PL_PLASMA).size();
+        const size_t missiles = created_type(SP_PL_HOMING).size();
+        player_steer(player);
+        const bool volley = created_type(SP_PL_PLASMA).size() > shots;
+        const bool extra = created_type(SP_PL_HOMING).size() > missiles;
+        SOUND_PLAYS heard{};
+        heard[SND_SHOT] = volley ? 1 : 0;
+        EXPECT_EQ(sound_record_take(), heard) << (extra ? "missiles fired" : "");
+        volleys += volley;
+    }
+    EXPECT_GT(volleys, 2);
+    EXPECT_EQ(created_type(SP_PL_HOMING).size(), 2u);
 }
 
 TEST_F(ShipTest, TimersCountDownByFrameFactor)

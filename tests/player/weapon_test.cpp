@@ -6,6 +6,7 @@
 #include "effects/particle.h"
 #include "player/weapon.h"
 #include "tests/player/play_world.h"
+#include "tests/support/sound_record.h"
 
 namespace {
 
@@ -205,7 +206,9 @@ TEST_F(WeaponTest, ShotHitDamagesAndKillsWithScoreExplosionAndScoreText)
     SPRITE *first = created(SP_PL_SHOT)[0];
     first->x = 210.0f;
     first->y = 70.0f;
+    sound_record_start();
     shot_hit(first, 1, 0);
+    EXPECT_EQ(sound_record_take(), SOUND_PLAYS{});  // damaged, not destroyed
     EXPECT_EQ(first->type, SP_DELETE);
     EXPECT_EQ(static_cast<ENEMY *>(enemy->data)->health, 1);
     EXPECT_EQ(p->score, 0);
@@ -222,6 +225,10 @@ TEST_F(WeaponTest, ShotHitDamagesAndKillsWithScoreExplosionAndScoreText)
     shot_hit(second, 1, 0);
     EXPECT_EQ(enemy->type, SP_DELETE);
     EXPECT_EQ(p->score, 250);
+    SOUND_PLAYS destroyed{};
+    destroyed[SND_SHOT] = 1;  // the second volley
+    destroyed[SND_FOEDST] = 1;
+    EXPECT_EQ(sound_record_take(), destroyed);
 
     const std::vector<SPRITE *> etc = created(SP_ETC);
     ASSERT_EQ(etc.size(), 2u);
@@ -252,8 +259,12 @@ TEST_F(WeaponTest, ShotHitWithoutRemoveKeepsTheShotAndSweepTakesAnEnemyShot)
     SPRITE *shot = fire()[0];
     shot->x = 53.0f;
     shot->y = 51.0f;
+    SOUND_PLAYS swept{};
+    swept[SND_FOEDST] = 1;
 
+    sound_record_start();
     shot_hit(shot, 0, 0);
+    EXPECT_EQ(sound_record_take(), SOUND_PLAYS{});
     EXPECT_EQ(shot->type, SP_PL_PLASMA);
     EXPECT_EQ(en_shot->type, SP_EN_SHOT_KUGEL);
     EXPECT_EQ(static_cast<ENEMY *>(enemy->data)->health, 4);
@@ -262,6 +273,7 @@ TEST_F(WeaponTest, ShotHitWithoutRemoveKeepsTheShotAndSweepTakesAnEnemyShot)
     EXPECT_EQ(shot->type, SP_PL_PLASMA);
     EXPECT_EQ(en_shot->type, SP_DELETE);
     EXPECT_EQ(static_cast<ENEMY *>(enemy->data)->health, 3);
+    EXPECT_EQ(sound_record_take(), swept);  // the enemy shot swept away, the enemy only damaged
 
     enemy->x = 150.0f;
     pass();

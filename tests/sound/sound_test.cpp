@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -302,6 +303,21 @@ TEST_F(Sound, MusicTriesTheFormatsInOrder)
     music_stop();
     music_play("song");
     EXPECT_EQ(Mix_GetMusicType(nullptr), MUS_OGG);
+}
+
+// A track that loads but cannot start (here the audio device has gone) is freed again: starting it over
+// and over does not fill the memory.
+TEST_F(Sound, MusicThatLoadsButDoesNotStartIsFreed)
+{
+    ASSERT_TRUE(write_ogg(sounds() / "song.ogg"));
+    init_enabled();
+    Mix_CloseAudio();
+    music_play("song");
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 20; i++)
+        music_play("song");
+    // Each track holds tens of kilobytes of decoder state; twenty kept would hold over a megabyte.
+    EXPECT_LT(mallinfo2().uordblks, before + 100000);
 }
 
 // rand() values a fork of this process draws now, so the sequence can be compared later.

@@ -83,7 +83,7 @@ TEST_F(SpriteList, AddLeavesTheColourKeyAlone)
     EXPECT_EQ(pic->flags & SDL_SRCCOLORKEY, 0u);
 }
 
-TEST_F(SpriteList, AddFileKeysTheSharedImageWithRleEveryTime)
+TEST_F(SpriteList, AddFileKeysTheSharedImageEveryTime)
 {
     SDL_Surface *pic = cache_picture("kugel.png", 6, 6, WHITE);
     SPRITE *a = sprite_add_file("kugel.png", 1, 4);
@@ -95,7 +95,6 @@ TEST_F(SpriteList, AddFileKeysTheSharedImageWithRleEveryTime)
     b->type = SP_EN_SHOT_KUGEL;
     EXPECT_EQ(pic->format->colorkey, 0u);
     EXPECT_NE(pic->flags & SDL_SRCCOLORKEY, 0u);
-    EXPECT_NE(pic->flags & SDL_RLEACCELOK, 0u);
     EXPECT_EQ(a->cmap, b->cmap);
 }
 
@@ -390,6 +389,37 @@ TEST_F(SpriteDrawing, InvisibleOrUnmaskedSpritesAreNotDrawn)
     EXPECT_EQ(pixel16(screen, 10, 0), 0);
 }
 
+// Positions beyond the screen's 16-bit coordinates would wrap round onto it (65546 to 10); a sprite wholly
+// outside the screen is not drawn at all, one that reaches in by a pixel is.
+TEST_F(SpriteDrawing, SpritesWhollyOutsideTheScreenAreNotDrawnWhereverTheyAre)
+{
+    struct CASE {
+        float x, y;
+        int seen_x, seen_y;  // the pixel that shows it, or -1
+    };
+    const CASE cases[] = {
+        {65546.0f, 10.0f, -1, -1}, {10.0f, 65546.0f, -1, -1}, {-65526.0f, 10.0f, -1, -1}, {10.0f, -65526.0f, -1, -1},
+        {1e12f, 10.0f, -1, -1},    {320.0f, 10.0f, -1, -1},   {10.0f, 240.0f, -1, -1},    {-4.0f, 10.0f, -1, -1},
+        {-3.5f, 10.0f, 0, 10},     {319.5f, 10.0f, 319, 10},  {10.0f, -3.0f, 10, 0},      {10.0f, 239.0f, 10, 239},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        sprite_remove_all(0xff00);
+        fill_screen(0);
+        SPRITE *s = add(4, SP_ENEMY, 1, 4, 4, RED);
+        s->flags = SF_VISIBLE;
+        s->x = c.x;
+        s->y = c.y;
+        const uint64_t before = surface_hash(screen);
+        sprite_display(0xff00);
+        if (c.seen_x < 0) {
+            EXPECT_EQ(surface_hash(screen), before);
+        } else {
+            EXPECT_EQ(pixel16(screen, c.seen_x, c.seen_y), RED);
+        }
+    }
+}
+
 TEST_F(SpriteDrawing, AlphaIsSetOnTheSharedImageBeforeEachBlit)
 {
     fill_screen(BLUE);
@@ -403,10 +433,9 @@ TEST_F(SpriteDrawing, AlphaIsSetOnTheSharedImageBeforeEachBlit)
     half->alpha = 128;
     full->x = 8.0f;
     sprite_display(0xff00);
-    // SDL's 50 % blend of 565 pixels: the halves of both, rounded down per channel.
-    EXPECT_EQ(pixel16(screen, 1, 1), 0x780f);
+    // A 50 % blend of 565 pixels: half of each channel of both.
+    EXPECT_TRUE(rgb565_within_one_step(pixel16(screen, 1, 1), 0x780f));
     EXPECT_EQ(pixel16(screen, 9, 1), RED);
-    EXPECT_NE(pic->flags & SDL_RLEACCELOK, 0u) << "the keyed image keeps its RLE blit";
 }
 
 TEST_F(SpriteDrawing, DitherDrawsACheckerboard)

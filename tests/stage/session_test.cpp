@@ -2,15 +2,18 @@
 // starts and runs its script, the ship moves, fires and scores, the pause holds the stage clock, the
 // last life and the last stage end the game; and a busy moment of stage 1 kept as a picture.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "effects/bonus.h"
 #include "enemies/enemy.h"
+#include "frontend/menu.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
@@ -18,6 +21,7 @@
 #include "stage/level.h"
 #include "stage/stage.h"
 #include "tests/support/harness.h"
+#include "tests/support/sound_record.h"
 
 namespace fs = std::filesystem;
 
@@ -294,6 +298,89 @@ TEST(StagePicture, BusyMomentOfStageOneEpisodeOne)
 TEST(StagePicture, BusyMomentOfStageOneRuvo)
 {
     busy_stage_picture(QORV_TEST_RUVO_DIR, "stage1_busy_ruvo");
+}
+
+// What a game sounds like around its stages: the start, the stage after a destroyed boss, and the
+// game-over screen, each heard once and alone in its frame.
+TEST_F(Session, TheStartTheDefeatedBossAndTheEndOfAGameAreHeard)
+{
+    session_start();
+    sound_record_start();
+    const auto only = [](int id) {
+        SOUND_PLAYS heard{};
+        heard[id] = 1;
+        return heard;
+    };
+    new_game();
+    EXPECT_EQ(sound_record_take(), only(SND_HIT));
+    session_run(10, FRAME_MS);
+    EXPECT_EQ(sound_record_take(), SOUND_PLAYS{});
+
+    ship()->bossmode = BOSS_DEFEATED;
+    session_run(1, FRAME_MS);
+    EXPECT_EQ(ship()->level, 2);
+    EXPECT_EQ(sound_record_take(), only(SND_BOSSDST));
+
+    ship()->lives = 0;
+    int frames = 0;
+    while (!(state_main == ST_GAMEOVER && state_init == 0) && frames++ < 200)
+        session_run(1, FRAME_MS);
+    EXPECT_EQ(state_main, ST_GAMEOVER);
+    EXPECT_EQ(sound_record_take(), only(SND_SHIPDST));
+}
+
+// One game of stage 1 from its set-up to a fight with its boss, with a weaving, firing ship that keeps its
+// lives, then the game lost or quit from the pause menu: the screen's hash of every frame.
+std::vector<uint64_t> play_to_the_boss_and_end(bool quit)
+{
+    std::srand(1);
+    set_state(ST_PLAYING, 0, 1);
+    const int start = session_frame();
+    inject_button(start, BUTTON_A, true);
+    for (int f = start + 10; f < start + 4000; f += 80) {
+        const int button = (f / 80) % 2 == 0 ? BUTTON_LEFT : BUTTON_RIGHT;
+        inject_button(f, button, true);
+        inject_button(f + 40, button, false);
+    }
+    std::vector<uint64_t> hashes;
+    int boss_frames = 0;
+    while (boss_frames < 60 && session_frame() < start + 4000) {
+        session_run(1, FRAME_MS);
+        hashes.push_back(surface_hash(screen));
+        ship()->lives = PLAYER_START_LIVES;
+        boss_frames += ship()->bossmode == BOSS_ACTIVE;
+    }
+    EXPECT_EQ(boss_frames, 60) << "the boss did not come";
+    inject_button(session_frame(), BUTTON_A, false);
+    if (quit) {
+        inject_press(session_frame(), BUTTON_SELECT);
+        session_run(5, FRAME_MS);
+        EXPECT_EQ(state_sub, MENU_PAUSE);
+        pause_menu.selected = 1;
+        inject_press(session_frame() + 20, BUTTON_A);
+        session_run(100, FRAME_MS);
+        EXPECT_EQ(state_main, ST_TITLE);
+    } else {
+        ship()->lives = 0;
+        session_run(200, FRAME_MS);
+        EXPECT_EQ(state_main, ST_GAMEOVER);
+    }
+    return hashes;
+}
+
+// Nothing of a game lost or quit in a boss fight carries over into the next one in the same program run:
+// with the same random numbers and moves, the second game shows the first one's frames.
+TEST(SecondGame, PlaysLikeTheFirstAfterABossFightLostOrQuit)
+{
+    session_start();
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "lost");
+        const std::vector<uint64_t> first = play_to_the_boss_and_end(quit);
+        const std::vector<uint64_t> second = play_to_the_boss_and_end(quit);
+        ASSERT_EQ(second.size(), first.size());
+        const auto differs = std::mismatch(first.begin(), first.end(), second.begin());
+        EXPECT_EQ(differs.first, first.end()) << "first different frame " << differs.first - first.begin();
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A long session of random play through every screen and stage: nothing may crash, hang or lose the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -42,6 +44,16 @@ constexpr std::array<int, 8> directions = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr int BUTTON_A = 12;
 constexpr int BUTTON_SELECT = 9;
 
+// 60000 frames; QORV_SOAK_FRAMES runs fewer where frames cost far more (an emulated CPU, another SDL).
+// A shorter soak still checks that the game stays whole, but may not reach the later stages.
+constexpr int full_soak = 60000;
+
+int soak_frames()
+{
+    const char *env = std::getenv("QORV_SOAK_FRAMES");
+    return env ? std::clamp(std::atoi(env), 1, full_soak) : full_soak;
+}
+
 }  // namespace
 
 TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
@@ -54,7 +66,8 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
     int games = 0;
     int deepest_level = 0;
     bool in_game = false;
-    for (int frame = 0; frame < 60000 && state_main != ST_QUIT; frame++) {
+    const int frames = soak_frames();
+    for (int frame = 0; frame < frames && state_main != ST_QUIT; frame++) {
         // About one event in two frames: the game takes one event a frame, so the queue stays short.
         const uint32_t r = rng.next();
         if (r % 12 == 0)
@@ -88,9 +101,11 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
         }
         ASSERT_EQ(session_run(1), 1) << "the program left at frame " << frame;
     }
-    EXPECT_GT(games, 1);
-    EXPECT_GE(deepest_level, 2) << "no boss was ever shot down";
     RecordProperty("deepest_level", deepest_level);
+    if (frames == full_soak) {
+        EXPECT_GT(games, 1);
+        EXPECT_GE(deepest_level, 2) << "no boss was ever shot down";
+    }
 
     inject_quit(session_frame());
     session_run(200);

@@ -12,6 +12,10 @@ void harness_use_dummy_drivers()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // As the game does: SDL shuts down before the libraries are unloaded at exit. Otherwise an
+    // audio thread still mixing can call into a mixer that is already gone (seen on the SDL 2
+    // based SDL 1.2).
+    [[maybe_unused]] static const bool quit_at_exit = std::atexit(SDL_Quit) == 0;
 }
 
 void DisplayTest::SetUpTestSuite()
@@ -44,4 +48,16 @@ uint64_t surface_hash(SDL_Surface *s)
         SDL_UnlockSurface(s);
     }
     return hash;
+}
+
+::testing::AssertionResult rgb565_within_one_step(uint16_t got, uint16_t want)
+{
+    struct Channel {
+        int shift, mask;
+    };
+    for (const Channel c : {Channel{11, 0x1f}, Channel{5, 0x3f}, Channel{0, 0x1f}})
+        if (std::abs(((got >> c.shift) & c.mask) - ((want >> c.shift) & c.mask)) > 1)
+            return ::testing::AssertionFailure() << std::hex << "0x" << got << " is more than one step from 0x"
+                                                 << want;
+    return ::testing::AssertionSuccess();
 }

@@ -325,7 +325,7 @@ TEST(GeneratedData, GeneratorIsDeterministic)
 {
     const fs::path out = fs::temp_directory_path() / ("qorv_assetgen_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string cmd = std::string(QORV_BUILD_DIR) + "/tools/assetgen/qorv_assetgen ruvo " + QORV_SOURCE_DIR +
+    const std::string cmd = std::string(QORV_ASSETGEN) + " ruvo " + QORV_SOURCE_DIR +
                             "/data/ruvo " + out.string() + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> files = {"font01.png", "font02.png", "font04.png",

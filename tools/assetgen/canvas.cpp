@@ -47,6 +47,60 @@ RGBA scale(RGBA c, double f)
     return RGBA{clamp8(c.r * f), clamp8(c.g * f), clamp8(c.b * f), c.a};
 }
 
+double luminance(RGBA c)
+{
+    auto lin = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+RGBA lift_to_luminance(RGBA c, double least)
+{
+    for (int step = 0; step < 400 && luminance(c) < least; ++step) {
+        const RGBA brighter = scale(c, 1.02);
+        c = (brighter.r == c.r && brighter.g == c.g && brighter.b == c.b) ? mix(c, rgb(255, 255, 255), 0.02) : brighter;
+    }
+    return c;
+}
+
+void limit_median_luminance(Canvas &c, double most)
+{
+    auto median = [](const Canvas &k) {
+        std::vector<double> l;
+        for (const RGBA &p : k.px)
+            if (p.a)
+                l.push_back(luminance(p));
+        if (l.empty())
+            return 0.0;
+        std::nth_element(l.begin(), l.begin() + long(l.size() / 2), l.end());
+        return l[l.size() / 2];
+    };
+    const Canvas original = c;
+    for (double f = 1.0; median(c) > most && f > 0.05; f *= 0.97)
+        for (size_t i = 0; i < c.px.size(); ++i)
+            c.px[i] = scale(original.px[i], f * 0.97);
+}
+
+void paint_rim(Canvas &c, int cell_w, RGBA rim)
+{
+    const Canvas original = c;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            if (!original.get(x, y).a)
+                continue;
+            const int x0 = x / cell_w * cell_w;
+            bool edge = false;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int nx = x + dx, ny = y + dy;
+                edge = edge || nx < x0 || nx >= x0 + cell_w || !original.get(nx, ny).a;
+            }
+            if (edge)
+                c.set(x, y, RGBA{rim.r, rim.g, rim.b, original.get(x, y).a});
+        }
+}
+
 uint32_t Rng::next()
 {
     s ^= s << 13;

@@ -39,6 +39,14 @@ struct Canvas {
 // Colour arithmetic.
 [[nodiscard]] RGBA mix(RGBA a, RGBA b, double t);  // t 0 -> a, 1 -> b, alpha mixed too
 [[nodiscard]] RGBA scale(RGBA c, double f);        // brightness times f, clamped, alpha kept
+// Relative luminance 0 (black) to 1 (white) of the sRGB colour, as contrast ratios are reckoned.
+[[nodiscard]] double luminance(RGBA c);
+// c brightened, towards white once a channel saturates, until its luminance reaches `least`.
+[[nodiscard]] RGBA lift_to_luminance(RGBA c, double least);
+// Darkens the whole canvas until the median luminance of its opaque pixels is at most `most`.
+void limit_median_luminance(Canvas &c, double most);
+// Paints the opaque pixels at the edge of each cell (of width `cell_w`) in `rim`.
+void paint_rim(Canvas &c, int cell_w, RGBA rim);
 
 // A deterministic generator (xorshift-style), independent of the C library's rand().
 struct Rng {

@@ -316,7 +316,7 @@ Palette palette(Episode ep)
                        {rgb(255, 255, 255), rgb(190, 225, 255)},
                        rgb(120, 170, 230),
                        rgb(20, 36, 72),
-                       {rgb(255, 255, 255), rgb(200, 225, 255), rgb(150, 190, 240)},
+                       {rgb(255, 255, 255), rgb(236, 244, 255), rgb(212, 228, 250)},
                        rgb(16, 24, 56)};
     // Bone white, acid green and violet on the alien world.
     return Palette{{rgb(250, 245, 225), rgb(190, 255, 120), rgb(70, 170, 40)},
@@ -330,7 +330,7 @@ Palette palette(Episode ep)
                    {rgb(240, 255, 210), rgb(180, 255, 120)},
                    rgb(150, 90, 210),
                    rgb(36, 16, 48),
-                   {rgb(245, 240, 220), rgb(200, 255, 150), rgb(160, 230, 110)},
+                   {rgb(250, 246, 230), rgb(226, 255, 196), rgb(204, 244, 170)},
                    rgb(36, 12, 48)};
 }
 

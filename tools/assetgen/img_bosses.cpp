@@ -528,9 +528,9 @@ Theme boss2_theme(const Theme &t)
     if (!ruvo(t))
         return t;
     Theme b = t;
-    b.mat[M_BOSS] = make_ramp(rgb(104, 128, 60));
-    b.mat[M_EN] = make_ramp(rgb(150, 164, 76));  // the tendrils: lighter, so the thin limbs read over dark ground
-    b.mat[M_FLESH] = make_ramp(rgb(108, 72, 54));
+    b.mat[M_BOSS] = enemy_ramp(rgb(104, 128, 60));
+    b.mat[M_EN] = enemy_ramp(rgb(150, 164, 76));  // the tendrils: lighter, so the thin limbs read over dark ground
+    b.mat[M_FLESH] = enemy_ramp(rgb(108, 72, 54));
     b.enemy_core = t.mat[M_ACCENT].c[3];
     b.enemy_mid = t.mat[M_ACCENT].c[2];
     b.enemy_edge = t.mat[M_ACCENT].c[0];

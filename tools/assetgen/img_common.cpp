@@ -13,6 +13,11 @@ Ramp make_ramp(RGBA mid)
     return Ramp{{dark, mid, light, high}, line};
 }
 
+Ramp enemy_ramp(RGBA mid)
+{
+    return make_ramp(lift_to_luminance(mid, ENEMY_BODY_LEAST));
+}
+
 static Theme build_episode1()
 {
     Theme t{};
@@ -20,13 +25,13 @@ static Theme build_episode1()
     t.mat[M_HULL] = make_ramp(rgb(92, 132, 184));
     t.mat[M_HULL2] = make_ramp(rgb(200, 206, 216));
     t.mat[M_GLASS] = make_ramp(rgb(60, 190, 230));
-    t.mat[M_EN] = make_ramp(rgb(112, 116, 124));
-    t.mat[M_EN2] = make_ramp(rgb(78, 84, 96));
+    t.mat[M_EN] = enemy_ramp(rgb(112, 116, 124));
+    t.mat[M_EN2] = enemy_ramp(rgb(78, 84, 96));
     t.mat[M_ACCENT] = make_ramp(rgb(230, 150, 40));
     t.mat[M_DARK] = make_ramp(rgb(54, 56, 64));
-    t.mat[M_BOSS] = make_ramp(rgb(120, 118, 112));
-    t.mat[M_BOSS2] = make_ramp(rgb(150, 96, 52));
-    t.mat[M_FLESH] = make_ramp(rgb(160, 90, 70));
+    t.mat[M_BOSS] = enemy_ramp(rgb(120, 118, 112));
+    t.mat[M_BOSS2] = enemy_ramp(rgb(150, 96, 52));
+    t.mat[M_FLESH] = enemy_ramp(rgb(160, 90, 70));
     t.mat[M_GROUND] = make_ramp(rgb(66, 70, 64));
     t.mat[M_GROUND2] = make_ramp(rgb(50, 56, 64));
     t.mat[M_GOLD] = make_ramp(rgb(220, 170, 50));
@@ -34,7 +39,7 @@ static Theme build_episode1()
     t.shot_mid = rgb(140, 230, 255);
     t.shot_edge = rgb(40, 120, 230);
     t.enemy_core = rgb(255, 255, 230);
-    t.enemy_mid = rgb(255, 150, 40);
+    t.enemy_mid = rgb(255, 190, 70);
     t.enemy_edge = rgb(220, 30, 40);
     t.engine_core = rgb(255, 255, 255);
     t.engine_edge = rgb(110, 190, 255);
@@ -50,13 +55,13 @@ static Theme build_ruvo()
     t.mat[M_HULL] = make_ramp(rgb(178, 168, 146));
     t.mat[M_HULL2] = make_ramp(rgb(150, 120, 110));
     t.mat[M_GLASS] = make_ramp(rgb(90, 210, 200));
-    t.mat[M_EN] = make_ramp(rgb(146, 90, 180));
-    t.mat[M_EN2] = make_ramp(rgb(86, 54, 112));
+    t.mat[M_EN] = enemy_ramp(rgb(146, 90, 180));
+    t.mat[M_EN2] = enemy_ramp(rgb(86, 54, 112));
     t.mat[M_ACCENT] = make_ramp(rgb(150, 230, 40));
     t.mat[M_DARK] = make_ramp(rgb(52, 36, 64));
-    t.mat[M_BOSS] = make_ramp(rgb(118, 70, 140));
-    t.mat[M_BOSS2] = make_ramp(rgb(170, 150, 120));
-    t.mat[M_FLESH] = make_ramp(rgb(170, 84, 130));
+    t.mat[M_BOSS] = enemy_ramp(rgb(118, 70, 140));
+    t.mat[M_BOSS2] = enemy_ramp(rgb(170, 150, 120));
+    t.mat[M_FLESH] = enemy_ramp(rgb(170, 84, 130));
     t.mat[M_GROUND] = make_ramp(rgb(62, 50, 72));
     t.mat[M_GROUND2] = make_ramp(rgb(46, 66, 56));
     t.mat[M_GOLD] = make_ramp(rgb(200, 190, 70));
@@ -64,7 +69,7 @@ static Theme build_ruvo()
     t.shot_mid = rgb(170, 255, 240);
     t.shot_edge = rgb(40, 170, 220);
     t.enemy_core = rgb(255, 250, 255);
-    t.enemy_mid = rgb(255, 90, 200);
+    t.enemy_mid = rgb(255, 150, 230);
     t.enemy_edge = rgb(210, 30, 110);
     t.engine_core = rgb(240, 255, 220);
     t.engine_edge = rgb(120, 220, 60);

@@ -9,6 +9,12 @@
 #include "assetgen.h"
 #include "canvas.h"
 
+// Readability: the grounds' median luminance stays at most this, the clouds' too, and the body of every enemy
+// at least this bright, so enemies and their shots stand out at 3:1 and no cloud hides a shot.
+inline constexpr double GROUND_MEDIAN_MOST = 0.035;
+inline constexpr double CLOUD_MEDIAN_MOST = 0.2;
+inline constexpr double ENEMY_BODY_LEAST = 0.27;
+
 // A material: three shades and a highlight, lit from the upper left, and its darker outline.
 struct Ramp {
     std::array<RGBA, 4> c;  // dark, mid, light, highlight
@@ -17,6 +23,8 @@ struct Ramp {
 
 // Builds a ramp from a mid colour: shadows lean cool, lights lean warm.
 [[nodiscard]] Ramp make_ramp(RGBA mid);
+// The ramp of an enemy's material: its mid colour lifted to ENEMY_BODY_LEAST.
+[[nodiscard]] Ramp enemy_ramp(RGBA mid);
 
 enum Mat : uint8_t {
     M_NONE,

@@ -242,7 +242,7 @@ void write_grounder(const GenContext &ctx, const Theme &t)
 {
     Canvas s = model_strip(t, 24, 24, 9, [&](Model &m, int k) {
         Xf xf{12, 12};
-        m_poly(m, xf, regular(8, 11.2, 22.5), 2.0, 2.0, M_GROUND);
+        m_poly(m, xf, regular(8, 11.2, 22.5), 2.0, 2.0, M_EN2);  // a turret: enemy armour, not ground
         for (int i = 0; i < 4; ++i) {
             double a = (45 + 90 * i) * M_PI / 180;
             m_dome(m, xf, 8.2 * std::cos(a), 8.2 * std::sin(a), 1.2, 1.2, 0.8, M_DARK, 1.8);
@@ -405,7 +405,9 @@ void write_ming(const GenContext &ctx, const Theme &t)
 // Enemy bullets: hot colours with a white centre, solid to the rim.
 RGBA hot_colour(const Theme &t, double d)
 {
-    return d < 0.35 ? mix(t.enemy_core, t.enemy_mid, d / 0.35) : mix(t.enemy_mid, t.enemy_edge, (d - 0.35) / 0.65);
+    // A wide white-hot middle, so the shot's core keeps its contrast over the brightest cloud.
+    return d < 0.6 ? mix(t.enemy_core, t.enemy_mid, (d / 0.6) * (d / 0.6))
+                   : mix(t.enemy_mid, t.enemy_edge, (d - 0.6) / 0.4);
 }
 
 void write_kugel(const GenContext &ctx, const Theme &t)
@@ -448,6 +450,8 @@ void write_boss02_w(const GenContext &ctx, const Theme &t)
         m_dome(m, xf, 0, -0.8, 2.3, 2.6, 2.4, M_BOSS, 0.8);
         m_glow(m, xf, 0, -0.6, 1.0, 1.0, t.enemy_core, t.enemy_mid);
     });
+    // So small a piece is mostly outline and shadow: a light rim keeps the chain readable on dark ground.
+    paint_rim(s, 12, t.mat[M_BOSS2].c[2]);
     save_keyed_png(s, out_path(ctx, "boss02_w.png"));
 }
 }  // namespace

@@ -84,6 +84,8 @@ void write_ship(const GenContext &ctx, const Theme &t)
         m_render(m, t, cell, 0, 0, true);
         blit(strip, cell, k * fw, 0);
     }
+    // A light rim that still shows at the blinking ship's low alpha after a hit.
+    paint_rim(strip, fw, t.ep == Episode::ruvo ? rgb(250, 244, 226) : rgb(214, 240, 255));
     save_keyed_png(strip, out_path(ctx, "ship-med.png"));
 }
 

@@ -175,7 +175,9 @@ Canvas ground_city()
         int ex = lx - x0, ey = ly - y0, ew = x1 - x0, eh = y1 - y0;
         static const RGBA roofs[] = {rgb(70, 74, 84), rgb(96, 82, 70), rgb(62, 80, 84), rgb(88, 88, 80),
                                      rgb(100, 72, 60)};
-        RGBA roof = scale(roofs[pr.range(0, 4)], pr.uniform(0.85, 1.2));
+        // Two draws of one generator: their order is fixed here, not left to the compiler.
+        const double roof_light = pr.uniform(0.85, 1.2);
+        const RGBA roof = scale(roofs[pr.range(0, 4)], roof_light);
         if (pr.uniform() < 0.12) {  // a park between the buildings
             double n = tnoise(x, y, 41, 8, 2);
             return mute(mix(rgb(30, 60, 30), rgb(70, 100, 50), n), 0.75);
@@ -355,7 +357,7 @@ Canvas ground_hive()
 // --- clouds ---
 
 // A keyed cloud of w x h: a heap of puffs lit from the upper left, its fringe broken up by dithering.
-Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
+Canvas cloud_heap(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
 {
     Canvas c(w, h);
     Rng r(seed);
@@ -389,6 +391,13 @@ Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
             RGBA col = li > 0.95 ? high : li > 0.62 ? light : li > 0.3 ? body : shadow;
             c.set(x, y, col);
         }
+    return c;
+}
+
+Canvas cloud(int w, int h, uint32_t seed, RGBA shadow, RGBA body, RGBA light)
+{
+    Canvas c = cloud_heap(w, h, seed, shadow, body, light);
+    limit_median_luminance(c, CLOUD_MEDIAN_MOST);
     return c;
 }
 
@@ -634,6 +643,8 @@ void gen_scene_images(const GenContext &ctx, const Theme &t)
         ru ? ground_hive() : ground_orbit(rgb(60, 40, 110), rgb(30, 80, 120)),
     };
     for (int s = 1; s <= 5; ++s) {
+        // The ground stays a dark stage under everything that moves, and the clouds a veil that no shot vanishes in.
+        limit_median_luminance(grounds[s - 1], GROUND_MEDIAN_MOST);
         save_jpeg(grounds[s - 1], out_path(ctx, ("back" + std::to_string(s) + ".jpg").c_str()), 92);
         CloudLook l = cloud_look(t.ep, s);
         uint32_t seed = uint32_t(s * 10 + (ru ? 500 : 0));

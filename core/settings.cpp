@@ -1,0 +1,150 @@
+// Settings kept between runs, read at start and written whenever the player changes one.
+#include "core/settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+#include "core/data_dir.h"
+#include "core/pacing.h"
+#include "core/session.h"
+#include "platform/platform.h"
+#include "sound/sound.h"
+
+namespace {
+
+struct SETTING_ROW {
+    const char *name;
+    uint32_t bit;
+    int32_t SETTINGS::*value;
+    int32_t low;
+    int32_t high;
+    // Values must be whole steps from `low`, as the volume buttons move in steps of 16.
+    int32_t step;
+};
+
+constexpr std::array<SETTING_ROW, 5> rows = {{
+    {"difficulty", SETTING_DIFFICULTY, &SETTINGS::difficulty, 0, 2, 1},
+    {"fx_volume", SETTING_FX_VOLUME, &SETTINGS::fx_volume, 0, 4, 1},
+    {"show_fps", SETTING_SHOW_FPS, &SETTINGS::show_fps, 0, 1, 1},
+    {"volume", SETTING_VOLUME, &SETTINGS::volume, 0, 128, 16},
+    {"fullscreen", SETTING_FULLSCREEN, &SETTINGS::fullscreen, 0, 1, 1},
+}};
+
+constexpr const char *file_name = "settings.txt";
+
+SETTINGS current;
+// Off until settings_load: the tests' sessions never read or write a settings file.
+bool active = false;
+
+// Temporary file, flushed to disk, then renamed over the old one: a crash leaves either file whole.
+bool write_atomically(const std::string &path, const std::string &text)
+{
+    const std::string temp = path + ".tmp";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string settings_text(const SETTINGS &s)
+{
+    std::string text;
+    for (const SETTING_ROW &row : rows)
+        if (s.known & row.bit)
+            text += std::string(row.name) + " " + std::to_string(s.*row.value) + "\n";
+    return text;
+}
+
+bool settings_parse(const std::string &text, SETTINGS &into)
+{
+    SETTINGS read;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string name;
+        long value = 0;
+        std::string rest;
+        if (!(words >> name >> value) || (words >> rest))
+            return false;
+        for (const SETTING_ROW &row : rows) {
+            if (name != row.name)
+                continue;
+            if (value < row.low || value > row.high || (value - row.low) % row.step != 0)
+                return false;
+            read.*row.value = static_cast<int32_t>(value);
+            read.known |= row.bit;
+        }
+    }
+    into = read;
+    return true;
+}
+
+void settings_load()
+{
+    active = true;
+    current = SETTINGS{};
+    // Through the session: a recording being played brings the settings it started with.
+    if (FILE *f = session_file_open(file_name)) {
+        std::string text;
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+        if (!settings_parse(text, current))
+            current = SETTINGS{};
+    }
+    if (current.known & SETTING_FULLSCREEN)
+        plat_set_fullscreen(current.fullscreen);
+}
+
+bool settings_active()
+{
+    return active;
+}
+
+void settings_apply()
+{
+    if (!active)
+        return;
+    if (current.known & SETTING_DIFFICULTY)
+        difficulty = current.difficulty;
+    if (current.known & SETTING_SHOW_FPS)
+        show_fps = current.show_fps;
+    if (current.known & SETTING_FX_VOLUME) {
+        fx_volume = current.fx_volume;
+        sound_set_fx_volume(fx_volume * 30);
+    }
+    if (current.known & SETTING_VOLUME)
+        sound_set_volume(current.volume);
+}
+
+void settings_changed(uint32_t what)
+{
+    if (!active)
+        return;
+    current.known |= what;
+    current.difficulty = difficulty;
+    current.fx_volume = fx_volume;
+    current.show_fps = show_fps;
+    current.volume = volume;
+    current.fullscreen = plat_fullscreen();
+    if (session_may_write())
+        write_atomically(player_file(file_name), settings_text(current));
+}

@@ -1,0 +1,151 @@
+// Settings kept between runs: the file's text, and what a start with one brings back.
+#include "tests/support/harness.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/data_dir.h"
+#include "core/pacing.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+#include "sound/sound.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(SettingsText, WrittenValuesReadBackAndDamageIsRefused)
+{
+    SETTINGS s;
+    s.known = SETTING_DIFFICULTY | SETTING_VOLUME | SETTING_FULLSCREEN;
+    s.difficulty = 2;
+    s.volume = 112;
+    s.fullscreen = 1;
+    // Only what the player set is written.
+    EXPECT_EQ(settings_text(s), "difficulty 2\nvolume 112\nfullscreen 1\n");
+    SETTINGS back;
+    ASSERT_TRUE(settings_parse(settings_text(s), back));
+    EXPECT_EQ(back.known, s.known);
+    EXPECT_EQ(back.difficulty, 2);
+    EXPECT_EQ(back.volume, 112);
+    EXPECT_EQ(back.fullscreen, 1);
+    EXPECT_EQ(back.fx_volume, 2);
+
+    struct CASE {
+        const char *text;
+        bool good;
+    };
+    const CASE cases[] = {
+        {"", true},
+        {"# a comment\n\nshow_fps 1\n", true},
+        {"fx_volume 4\r\n", true},
+        {"colour_scheme 3\nvolume 0\n", true},
+        {"volume 128\n", true},
+        {"difficulty 3\n", false},
+        {"difficulty -1\n", false},
+        {"volume 50\n", false},
+        {"volume 144\n", false},
+        {"show_fps\n", false},
+        {"show_fps one\n", false},
+        {"show_fps 1 2\n", false},
+        {"\x01\xff garbage\n", false},
+    };
+    for (const CASE &c : cases) {
+        SETTINGS into;
+        into.difficulty = 1;
+        EXPECT_EQ(settings_parse(c.text, into), c.good) << c.text;
+        if (!c.good) {
+            EXPECT_EQ(into.difficulty, 1) << "a damaged text leaves the settings alone: " << c.text;
+        }
+    }
+}
+
+std::string read_text(const fs::path &p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_text(const fs::path &p, const std::string &text)
+{
+    std::ofstream(p) << text;
+}
+
+// A start of the program with its own data directory: the settings read, then game_init.
+class SettingsStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = copy_data_dir("settings");
+        data_dir = dir.c_str();
+        fs::remove(file());
+        difficulty = 0;
+        show_fps = 0;
+        fx_volume = 2;
+        plat_controls_reset();
+    }
+    void start()
+    {
+        settings_load();
+        session_start();
+    }
+    fs::path file() const { return fs::path(dir) / "settings.txt"; }
+    std::string dir;
+};
+
+TEST_F(SettingsStart, WithoutAFileEverythingStartsAsBuiltAndNothingIsWritten)
+{
+    start();
+    session_run(20);
+    EXPECT_EQ(difficulty, 0);
+    EXPECT_EQ(show_fps, 0);
+    EXPECT_EQ(fx_volume, 2);
+    EXPECT_EQ(volume, 64);
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(SettingsStart, ASavedFileIsBroughtBack)
+{
+    write_text(file(), "difficulty 2\nfx_volume 4\nshow_fps 1\nvolume 96\n");
+    start();
+    EXPECT_EQ(difficulty, 2);
+    EXPECT_EQ(fx_volume, 4);
+    EXPECT_EQ(show_fps, 1);
+    EXPECT_EQ(volume, 96);
+}
+
+TEST_F(SettingsStart, ADamagedFileGivesTheDefaults)
+{
+    write_text(file(), "difficulty 2\nvolume 97\n");
+    start();
+    EXPECT_EQ(difficulty, 0);
+    EXPECT_EQ(volume, 64);
+}
+
+TEST_F(SettingsStart, AChangeIsSavedAtOnceWithoutLeavingATemporaryFile)
+{
+    start();
+    ASSERT_EQ(sound_enabled, 1) << "the dummy audio driver gives sound";
+    inject_press(3, 16);
+    session_run(10);
+    EXPECT_EQ(read_text(file()), "volume 80\n");
+    difficulty = 1;
+    settings_changed(SETTING_DIFFICULTY);
+    EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 80\n");
+    for (const auto &entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    // The next start brings both back; the volume down button is saved too.
+    difficulty = 0;
+    start();
+    EXPECT_EQ(difficulty, 1);
+    EXPECT_EQ(volume, 80);
+    inject_press(3, 17);
+    session_run(10);
+    EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 64\n");
+}
+
+}  // namespace

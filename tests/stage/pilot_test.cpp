@@ -1,0 +1,48 @@
+// Stage 1 at EASY played by the pilot: a ship that stands still goes down, one that plays reaches the boss.
+// Each case starts the program once, so each is a test of its own.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "core/data_dir.h"
+#include "tests/support/pilot.h"
+
+namespace {
+
+struct PilotCase {
+    const char *name;
+    const char *dir;
+    bool still;
+};
+
+void PrintTo(const PilotCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Pilot : public ::testing::TestWithParam<PilotCase> {};
+
+}  // namespace
+
+TEST_P(Pilot, FirstStageOnEasyIsFairButStaysAShooter)
+{
+    data_dir = GetParam().dir;
+    PILOT_SETTINGS settings;
+    settings.still = GetParam().still;
+    settings.give_up_s = GetParam().still ? 90.0 : 115.0;
+    const PILOT_RESULT r = pilot_run(settings);
+    if (settings.still) {
+        EXPECT_EQ(r.lives_lost, 5) << "survived " << r.survival_s << " s without moving";
+        EXPECT_FALSE(r.reached_boss);
+    } else {
+        EXPECT_TRUE(r.reached_boss) << "lost every life at " << r.survival_s << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Episodes, Pilot,
+                         ::testing::Values(PilotCase{"episode1_still", QORV_TEST_DATA_DIR, true},
+                                           PilotCase{"ruvo_still", QORV_TEST_RUVO_DIR, true},
+                                           PilotCase{"episode1_playing", QORV_TEST_DATA_DIR, false},
+                                           PilotCase{"ruvo_playing", QORV_TEST_RUVO_DIR, false}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,289 @@
+// The pilot: one stage played through the real main loop with the test clock and joystick events.
+#include "tests/support/pilot.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/pacing.h"
+#include "core/state.h"
+#include "frontend/menu.h"
+#include "player/player.h"
+#include "sprite/sprite.h"
+#include "stage/stage.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+constexpr int BUTTON_A = 12;
+constexpr int16_t AXIS_FULL = 32767;
+constexpr int SCREEN_W = 320;
+constexpr int SCREEN_H = 240;
+// Frames looked ahead when a move is weighed.
+constexpr int HORIZON = 24;
+// What a person takes for the ship's body: its box less the wing tips and the flame.
+constexpr int SHIP_INSET_X = 6;
+constexpr int SHIP_INSET_Y = 5;
+constexpr int HISTORY = 64;
+
+// The pilot's own generator: the game's rand() sequence stays the game's.
+struct XorShift {
+    uint32_t s;
+    uint32_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+};
+
+struct SEEN {
+    int32_t id;
+    int32_t type;
+    float x, y;
+    int32_t w, h;
+};
+
+enum class KIND { THREAT, BONUS, TARGET };
+
+struct TRACK {
+    KIND kind;
+    float x, y, vx, vy;
+    int32_t w, h;
+};
+
+using FRAME_VIEW = std::vector<SEEN>;
+
+bool is_threat(int32_t type)
+{
+    if (type & SP_EN_SHOT)
+        return true;
+    return (type & SP_ENEMY) && type != SP_EN_BGPANEL;
+}
+
+// What is on screen: the visible sprites and their boxes, nothing of their records.
+FRAME_VIEW look()
+{
+    FRAME_VIEW view;
+    for (SPRITE *s = sprites; s; s = s->next) {
+        if (s == player || s->type == SP_DELETE || !(s->flags & SF_VISIBLE))
+            continue;
+        if (!(s->type & (SP_ENEMY | SP_EN_SHOT | SP_BONUS)))
+            continue;
+        view.push_back({s->id, s->type, s->x, s->y, s->w, s->h});
+    }
+    return view;
+}
+
+// Moving things as seen `delay` frames ago, with the motion read from the two frames before that.
+std::vector<TRACK> tracks(const FRAME_VIEW &now, const FRAME_VIEW &before, int gap)
+{
+    std::vector<TRACK> out;
+    for (const SEEN &s : now) {
+        float vx = 0, vy = 0;
+        for (const SEEN &b : before) {
+            if (b.id == s.id) {
+                vx = (s.x - b.x) / static_cast<float>(gap);
+                vy = (s.y - b.y) / static_cast<float>(gap);
+                break;
+            }
+        }
+        KIND kind = KIND::THREAT;
+        if (s.type & SP_BONUS)
+            kind = KIND::BONUS;
+        else if (!is_threat(s.type))
+            continue;
+        out.push_back({kind, s.x, s.y, vx, vy, s.w, s.h});
+        if (kind == KIND::THREAT && !(s.type & SP_EN_SHOT))
+            out.push_back({KIND::TARGET, s.x, s.y, vx, vy, s.w, s.h});
+    }
+    return out;
+}
+
+float box_gap(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh)
+{
+    const float dx = std::max({bx - (ax + aw), ax - (bx + bw), 0.0f});
+    const float dy = std::max({by - (ay + ah), ay - (by + bh), 0.0f});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+struct MOVE {
+    int dx, dy;
+};
+
+// Weighs the nine stick positions over the next frames and takes the safest one that also brings the
+// ship under an enemy to shoot, or to a bonus item.
+MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_y, int ship_w, int ship_h,
+            float step, MOVE previous)
+{
+    const float bw = static_cast<float>(ship_w - 2 * SHIP_INSET_X);
+    const float bh = static_cast<float>(ship_h - 2 * SHIP_INSET_Y);
+    const float max_x = static_cast<float>(SCREEN_W - ship_w);
+    const float max_y = static_cast<float>(SCREEN_H - ship_h);
+
+    // Where it wants to be: under the lowest enemy in front of it, at a bonus item, or low and central.
+    float want_x = static_cast<float>(SCREEN_W / 2 - ship_w / 2);
+    float want_y = max_y - 14;
+    float best_target = 1e9f;
+    for (const TRACK &t : seen) {
+        const float tx = t.x + t.vx * static_cast<float>(delay) + static_cast<float>(t.w) / 2;
+        const float ty = t.y + t.vy * static_cast<float>(delay) + static_cast<float>(t.h) / 2;
+        if (ty < 0 || ty > SCREEN_H || tx < 0 || tx > SCREEN_W)
+            continue;
+        if (t.kind == KIND::BONUS && ty > 40) {
+            const float d = std::fabs(tx - ship_x) + std::fabs(ty - ship_y) - 400;
+            if (d < best_target) {
+                best_target = d;
+                want_x = tx - static_cast<float>(ship_w) / 2;
+                want_y = std::clamp(ty - static_cast<float>(ship_h) / 2, 60.0f, max_y);
+            }
+        } else if (t.kind == KIND::TARGET && ty < ship_y - 20) {
+            const float d = std::fabs(tx - ship_x - static_cast<float>(ship_w) / 2) + (ship_y - ty) * 0.5f;
+            if (d < best_target) {
+                best_target = d;
+                want_x = tx - static_cast<float>(ship_w) / 2;
+            }
+        }
+    }
+
+    MOVE best = previous;
+    float best_cost = 1e30f;
+    for (int dy = -1; dy <= 1; dy++) {
+        for (int dx = -1; dx <= 1; dx++) {
+            float x = ship_x, y = ship_y, danger = 0;
+            for (int k = 1; k <= HORIZON; k++) {
+                if ((dx < 0 && x > 0) || (dx > 0 && x < max_x))
+                    x += static_cast<float>(dx) * step;
+                if ((dy < 0 && y > 0) || (dy > 0 && y < max_y))
+                    y += static_cast<float>(dy) * step;
+                const float ahead = static_cast<float>(delay + k);
+                for (const TRACK &t : seen) {
+                    if (t.kind != KIND::THREAT)
+                        continue;
+                    const float g = box_gap(x + SHIP_INSET_X, y + SHIP_INSET_Y, bw, bh, t.x + t.vx * ahead,
+                                            t.y + t.vy * ahead, static_cast<float>(t.w), static_cast<float>(t.h));
+                    // Near misses count too, sooner ones more: the motion read off the screen is rough.
+                    if (g < 8.0f)
+                        danger += (8.0f - g) * (g < 1.0f ? 40.0f : 4.0f) / static_cast<float>(k + 2);
+                }
+            }
+            const float cost = danger * 100.0f + std::fabs(x - want_x) + std::fabs(y - want_y) * 0.7f +
+                               (dx != previous.dx || dy != previous.dy ? 2.0f : 0.0f);
+            if (cost < best_cost) {
+                best_cost = cost;
+                best = {dx, dy};
+            }
+        }
+    }
+    return best;
+}
+
+double stage_seconds()
+{
+    return static_cast<double>(test_clock_now() - stage_start_ticks) / 1000.0;
+}
+
+}  // namespace
+
+PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
+{
+    XorShift rng{0x9e3779b9u ^ (static_cast<uint32_t>(settings.run) * 0x85ebca6bu + 1u)};
+    for (int i = 0; i < 8; i++)
+        rng.next();
+    // Flips paced to 60 Hz: frames of 16 or 17 ms.
+    auto frame_ms = [&rng] { return rng.next() % 3 == 0 ? 16u : 17u; };
+
+    session_start();
+    // Through the splash and the title, a press now and then.
+    for (int f = 0; f < 3000 && !(state_main == ST_MENU && state_sub == MENU_MAIN); f++) {
+        if (f % 40 == 0)
+            inject_press(session_frame(), BUTTON_A, 2);
+        session_run(1, frame_ms());
+    }
+    // The difficulty the options page would set, then NEW GAME after a while of looking at the menu.
+    difficulty = settings.difficulty;
+    session_run(40 + (settings.run * 37) % 300, frame_ms());
+    inject_press(session_frame(), BUTTON_A, 2);
+    for (int f = 0; f < 600 && !(state_main == ST_PLAYING && !state_init && player); f++)
+        session_run(1, frame_ms());
+
+    PILOT_RESULT result;
+    if (state_main != ST_PLAYING || !player)
+        return result;
+    PLAYER *p = player_data();
+    if (settings.stage > 1) {
+        // The stage loop's own way to the next stage, as if stage N-1's boss had just gone down;
+        // what stage 1 placed at its start goes with it.
+        p->level = settings.stage - 1;
+        p->bossmode = BOSS_DEFEATED;
+        for (SPRITE *s = sprites; s; s = s->next)
+            if (s != player && s->type != SP_DELETE && (s->type & (SP_ENEMY | SP_EN_SHOT)))
+                s->type = SP_DELETE;
+        session_run(1, frame_ms());
+    }
+    inject_button(session_frame(), BUTTON_A, true);
+
+    std::array<FRAME_VIEW, HISTORY> history;
+    int seen_frames = 0;
+    MOVE held{0, 0};
+    MOVE axes{0, 0};
+    int lives = p->lives;
+    int shots_saved = 0;
+    while (true) {
+        history[seen_frames % HISTORY] = look();
+        seen_frames++;
+        // A person's reaction time wanders a little from moment to moment.
+        const int delay = settings.reaction + static_cast<int>(rng.next() % 3) - 1;
+        if (!settings.still && (p->status != PL_HIT) && seen_frames > delay + 2) {
+            const FRAME_VIEW &then = history[(seen_frames - 1 - delay) % HISTORY];
+            const FRAME_VIEW &before = history[(seen_frames - 3 - delay) % HISTORY];
+            const float step = static_cast<float>(p->speed) * frame_factor;
+            held = choose(tracks(then, before, 2), delay, player->x, player->y, player->w, player->h, step, held);
+        }
+        // The game takes one event a frame: one axis at a time.
+        if (axes.dx != held.dx) {
+            axes.dx = held.dx;
+            inject_axis(session_frame(), 0, static_cast<int16_t>(held.dx * AXIS_FULL));
+        } else if (axes.dy != held.dy) {
+            axes.dy = held.dy;
+            inject_axis(session_frame(), 1, static_cast<int16_t>(held.dy * AXIS_FULL));
+        }
+
+        session_run(1, frame_ms());
+        if (state_main != ST_PLAYING)
+            break;
+        const double t = stage_seconds();
+        if (p->level > settings.stage) {
+            result.defeated_boss = true;
+            break;
+        }
+        if (p->bossmode == BOSS_ACTIVE && !result.reached_boss) {
+            result.reached_boss = true;
+            result.boss_s = t;
+        }
+        if (p->lives < lives) {
+            if (settings.stage == 5 && p->lives <= 0 && t > 60.5 && p->status != PL_HIT) {
+                result.reached_boss = result.defeated_boss = true;
+                result.survival_s = t;
+                return result;
+            }
+            result.lives_lost += lives - p->lives;
+            lives = p->lives;
+            if (!settings.screenshot_dir.empty()) {
+                char name[512];
+                std::snprintf(name, sizeof name, "%s/s%d_d%d_r%d_%d.bmp", settings.screenshot_dir.c_str(),
+                              settings.stage, settings.difficulty, settings.run, shots_saved++);
+                SDL_SaveBMP(screen, name);
+            }
+        }
+        result.survival_s = t;
+        if (p->lives <= 0 || t > settings.give_up_s)
+            break;
+    }
+    return result;
+}
