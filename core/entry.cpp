@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "platform/platform.h"
 
 int main(int argc, char **argv)
 {
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     data_dir_locate();
     session_begin(options);
     settings_load();
+    if (options.fullscreen >= 0)
+        plat_set_fullscreen(options.fullscreen);
     game_init();
     game_run();
 }

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
+#include "core/data_dir.h"
 #include "qorv_config.h"
 
 OPTIONS options;
@@ -27,7 +29,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 5> option_rows = {{
+constexpr std::array<OPTION_ROW, 7> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -43,6 +45,18 @@ constexpr std::array<OPTION_ROW, 5> option_rows = {{
     {"--verify", nullptr, "with --replay: run headless at full speed and check every checkpoint",
      [](OPTIONS &o, const char *) -> const char * {
          o.verify = true;
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--fullscreen", nullptr, "start in full screen this time (F11 or Alt+Enter switch while playing)",
+     [](OPTIONS &o, const char *) -> const char * {
+         o.fullscreen = 1;
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--window", nullptr, "start in a window this time",
+     [](OPTIONS &o, const char *) -> const char * {
+         o.fullscreen = 0;
          return nullptr;
      },
      ACT_NONE},
@@ -82,6 +96,22 @@ void options_usage(FILE *to, const char *program)
             left = left + " " + row.value_name;
         std::fprintf(to, "  %-18s %s\n", left.c_str(), row.help);
     }
+    const std::string folder = std::filesystem::path(data_dir).filename().string();
+    const std::string episode = folder.size() > 1 && folder[0] == '_' ? folder.substr(1) : folder;
+    std::fprintf(to,
+                 "\n"
+                 "Keys: the arrows steer, Space or Left Ctrl fires, Escape pauses, F12 saves a screenshot,\n"
+                 "+ and - set the volume, F11 or Alt+Enter switch between full screen and window.\n"
+                 "A pad works with the console's numbering; Xbox-style pads are recognised by name.\n"
+                 "\n"
+                 "Files: the game's data is read from ./%s when it exists, else from beside the program,\n"
+                 "else from the installed copy. The high-score table (highscore.txt) and the settings\n"
+                 "(settings.txt) are kept in the data directory, or, for the installed one, in\n"
+                 "$XDG_DATA_HOME/qorv/%s (without it ~/.local/share/qorv/%s).\n"
+                 "controls.txt in either place maps other pads and keys (see the README).\n"
+                 "\n"
+                 "Without a display set SDL_VIDEODRIVER=dummy to run it with nothing shown.\n",
+                 folder.c_str(), episode.c_str(), episode.c_str());
 }
 
 int options_parse(int argc, char **argv, OPTIONS &into, FILE *out, FILE *err)

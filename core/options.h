@@ -11,6 +11,8 @@ struct OPTIONS {
     std::string replay;
     // With replay: headless, unpaced, checking every checkpoint.
     bool verify = false;
+    // For this run: 1 full screen, 0 a window, -1 as the settings (or the build) say.
+    int fullscreen = -1;
 };
 
 extern OPTIONS options;

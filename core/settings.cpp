@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -74,13 +75,14 @@ bool settings_parse(const std::string &text, SETTINGS &into)
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        line.erase(std::min(line.find('#'), line.size()));
         std::istringstream words(line);
         std::string name;
         long value = 0;
         std::string rest;
-        if (!(words >> name >> value) || (words >> rest))
+        if (!(words >> name))
+            continue;
+        if (!(words >> value) || (words >> rest))
             return false;
         for (const SETTING_ROW &row : rows) {
             if (name != row.name)
@@ -139,12 +141,12 @@ void settings_changed(uint32_t what)
 {
     if (!active)
         return;
+    // Only what changed: a display asked for on the command line is for that run alone.
     current.known |= what;
-    current.difficulty = difficulty;
-    current.fx_volume = fx_volume;
-    current.show_fps = show_fps;
-    current.volume = volume;
-    current.fullscreen = plat_fullscreen();
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
+    for (const SETTING_ROW &row : rows)
+        if (what & row.bit)
+            current.*row.value = now.*row.value;
     if (session_may_write())
         write_atomically(player_file(file_name), settings_text(current));
 }

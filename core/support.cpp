@@ -245,6 +245,10 @@ int surface_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value)
     const uint32_t want = requested(flag, SDL_SRCALPHA);
     if (want == (s->flags & (SDL_SRCALPHA | shown_rle_flag())) && (!want || value == s->format->alpha))
         return 0;
+    // Turning off an alpha that is off already would only make classic SDL drop the RLE encoding, which
+    // its next blit builds again.
+    if (!want && !(s->flags & SDL_SRCALPHA) && s->format->alpha == SDL_ALPHA_OPAQUE)
+        return 0;
     return SDL_SetAlpha(s, flag, value);
 }
 

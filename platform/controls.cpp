@@ -163,10 +163,14 @@ std::vector<std::string> controls_parse(const std::string &text, CONTROLS &into)
     };
     while (std::getline(lines, raw)) {
         number++;
-        const std::string line = trim(raw);
-        if (line.empty() || line[0] == '#')
+        std::string line = trim(raw);
+        // A comment is a line of its own or follows a section or a control, so that "key #" names a key.
+        if (line.empty() || line.front() == '#')
             continue;
         if (line.front() == '[') {
+            const size_t close = line.find(']');
+            if (close != std::string::npos && line.find('#', close) != std::string::npos)
+                line = trim(line.substr(0, line.find('#', close)));
             const std::string head = line.back() == ']' ? trim(std::string_view(line).substr(1, line.size() - 2)) : "";
             const std::string name = head.size() > 4 ? trim(std::string_view(head).substr(4)) : "";
             section = NOWHERE;
@@ -189,7 +193,8 @@ std::vector<std::string> controls_parse(const std::string &text, CONTROLS &into)
             continue;
         }
         const std::string input = trim(std::string_view(line).substr(0, eq));
-        const std::string target = trim(std::string_view(line).substr(eq + 1));
+        const std::string after = line.substr(eq + 1);
+        const std::string target = trim(after.substr(0, after.find('#')));
         const size_t space = input.find_first_of(" \t");
         const std::string kind = lower(input.substr(0, space));
         const std::string which = space == std::string::npos ? std::string() : trim(input.substr(space));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/controls.h"
 #include "platform/replay.h"
@@ -52,6 +53,10 @@ PAD pad;
 
 bool (*focus_listener)() = nullptr;
 void (*display_listener)() = nullptr;
+// Switching the display makes some X servers take the focus away and give it back at once.
+constexpr uint32_t switch_focus_ms = 1000;
+bool switched = false;
+uint32_t switched_at = 0;
 
 void pad_push_event(const SDL_Event &event)
 {
@@ -192,6 +197,9 @@ bool pad_joystick(const SDL_Event &event)
 // Losing the window's focus in play presses SELECT once, as the player would to pause.
 void focus_lost()
 {
+    if (switched && plat_ticks() - switched_at < switch_focus_ms) {
+        return;
+    }
     if (focus_listener != nullptr && focus_listener() && pad.holders[PAD_SELECT] == 0) {
         pad_push(PAD_SELECT, true);
         pad_push(PAD_SELECT, false);
@@ -258,6 +266,24 @@ bool fullscreen_wanted()
     return fullscreen_choice >= 0 ? fullscreen_choice != 0 : qorv_config::windowed == 0;
 }
 
+// The SDL 2 based compatibility library (it tells a version of 1.2.50 or later) enlarges a window
+// itself when asked to, nearest pixel, as it presents the frame: far cheaper than our copy of every
+// pixel followed by its presenting of the enlarged frame. Asks it for `factor` times (1: not at all);
+// false where the library cannot.
+bool library_enlarges_window(int factor)
+{
+    const SDL_version *v = SDL_Linked_Version();
+    if (v->major != 1 || v->minor != 2 || v->patch < 50)
+        return false;
+    if (factor <= 1) {
+        unsetenv("SDL12COMPAT_WINDOW_SCALING");
+        return false;
+    }
+    setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(factor).c_str(), 1);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);
+    return true;
+}
+
 // Opens the desktop's display enlarged the largest whole number of times that fits, in a window or
 // the full screen with black borders.
 SDL_Surface *open_enlarged(int width, int height)
@@ -272,7 +298,13 @@ SDL_Surface *open_enlarged(int width, int height)
         scale = std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
         mode_w = width * scale;
         mode_h = height * scale;
+        if (library_enlarges_window(scale)) {
+            scale = 1;
+            mode_w = width;
+            mode_h = height;
+        }
     } else {
+        library_enlarges_window(1);
         flags |= SDL_FULLSCREEN;
         scale = std::max(1, std::min(desktop_w / width, desktop_h / height));
         mode_w = desktop_w;
@@ -295,6 +327,8 @@ void display_toggle()
     }
     const int was = plat_fullscreen();
     plat_set_fullscreen(was == 0);
+    switched = true;
+    switched_at = plat_ticks();
     if (plat_fullscreen() != was && display_listener != nullptr) {
         display_listener();
     }

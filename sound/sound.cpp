@@ -58,6 +58,8 @@ void sound_init()
     }
     volume = 64;
     Mix_Volume(-1, 64);
+    // The music plays at the same start volume, so the first press of volume up makes it louder.
+    Mix_VolumeMusic(volume);
 }
 
 void sound_play(int id)

@@ -39,6 +39,7 @@ TEST(SettingsText, WrittenValuesReadBackAndDamageIsRefused)
     const CASE cases[] = {
         {"", true},
         {"# a comment\n\nshow_fps 1\n", true},
+        {"difficulty 2   # HARD\n  \t\n", true},
         {"fx_volume 4\r\n", true},
         {"colour_scheme 3\nvolume 0\n", true},
         {"volume 128\n", true},

@@ -165,19 +165,20 @@ TEST_F(MappingTest, ConsoleAndUnknownPadsKeepTheConsolesNumbering)
 TEST_F(MappingTest, MappingFileMapsOtherPadsAndKeysAndNamesItsMistakes)
 {
     const std::string text = "# my pads\n"
-                             "[pad Retro Pad]\n"
+                             "[pad Retro Pad]  # the one with the long cable\n"
                              "button 2 = A\n"
                              "button 9 = pause\n"
                              "button 4 = UPLEFT\n"
                              "axis 1 = -Y\n"
                              "axis 0 = NONE\n"
-                             "hat 0 = NONE\n"
+                             "hat 0 = NONE   # no hat\n"
                              "button 40 = A\n"
                              "button 3 = JUMP\n"
                              "[keyboard]\n"
                              "key w = UP\n"
                              "key a = LEFT\n"
                              "key return = FIRE\n"
+                             "key # = SELECT\n"
                              "key space = NONE\n"
                              "key no such key = A\n"
                              "[joystick]\n"
@@ -189,9 +190,9 @@ TEST_F(MappingTest, MappingFileMapsOtherPadsAndKeysAndNamesItsMistakes)
     EXPECT_EQ(complaints, (std::vector<std::string>{
                               "line 9: buttons are 0 to 31",
                               "line 10: unknown control JUMP",
-                              "line 16: expected key NAME = CONTROL",
-                              "line 17: sections are [keyboard] and [pad NAME]",
-                              "line 18: outside [keyboard] or [pad NAME]",
+                              "line 17: expected key NAME = CONTROL",
+                              "line 18: sections are [keyboard] and [pad NAME]",
+                              "line 19: outside [keyboard] or [pad NAME]",
                           }));
     EXPECT_TRUE(plat_controls_load("/nonexistent/controls.txt").empty());
 
@@ -211,6 +212,7 @@ TEST_F(MappingTest, MappingFileMapsOtherPadsAndKeysAndNamesItsMistakes)
                          {btn(0, D), btn(0, U), btn(1, D), btn(1, U), btn(2, D), btn(2, U)}});
         cases.push_back({"return fires, space no longer", {{'k', SDLK_RETURN, D}, {'k', SDLK_RETURN, U}, {'k', SDLK_SPACE, D}},
                          {btn(12, D), btn(12, U)}});
+        cases.push_back({"a key named #", {{'k', SDLK_HASH, D}, {'k', SDLK_HASH, U}}, {btn(9, D), btn(9, U)}});
         cases.push_back({"arrows still steer", {{'k', SDLK_UP, D}, {'k', SDLK_UP, U}}, {btn(0, D), btn(0, U)}});
     }
     run_cases(cases);

@@ -187,6 +187,7 @@ TEST_F(Sound, VolumeSteps)
         EXPECT_EQ(Mix_Volume(15, -1), v);
         EXPECT_EQ(Mix_VolumeMusic(-1), v);
     };
+    expect_volume(64);
     for (int v : {80, 96, 112, 128, 128}) {
         volume_up();
         expect_volume(v);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -296,6 +297,63 @@ TEST(GeneratedMusic, PlayingLeavesTheRandomNumbersAlone)
     SDL_Quit();
 }
 
+// The game starts its music at half the mixer's volume; at that volume every track is still heard well and
+// never clips. Loudness is the root mean square of the first half minute, in dB of full scale; the floors lie
+// just under each episode's quietest track (episode 1's quieter, ruvo's heavier), and at the volumes the
+// tracks were composed with, ten of the twelve lay below them.
+TEST(GeneratedMusic, AtTheStartVolumeTracksAreLoudAndNeverClip)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16, 2, 256), 0) << Mix_GetError();
+    struct LEVEL {
+        std::atomic<long> samples{0};
+        double squares = 0.0;
+        int peak = 0;
+    };
+    static LEVEL level;
+    Mix_SetPostMix(
+        [](void *, Uint8 *stream, int len) {
+            const auto *v = reinterpret_cast<const Sint16 *>(stream);
+            for (int i = 0; i < len / 2; i++) {
+                level.squares += double(v[i]) * v[i];
+                level.peak = std::max(level.peak, std::abs(int(v[i])));
+            }
+            level.samples += len / 2;
+        },
+        nullptr);
+    constexpr long SECONDS = 30;
+    for (const std::string &path : all_modules()) {
+        SCOPED_TRACE(path);
+        const double floor_db = path.find("_ruvo") != std::string::npos ? -21.5 : -24.5;
+        Mix_Music *m = Mix_LoadMUS(path.c_str());
+        ASSERT_NE(m, nullptr) << Mix_GetError();
+        SDL_LockAudio();
+        level.samples = 0;
+        level.squares = 0.0;
+        level.peak = 0;
+        SDL_UnlockAudio();
+        Mix_PlayMusic(m, -1);
+        Mix_VolumeMusic(64);
+        const Uint32 start = SDL_GetTicks();
+        while (level.samples < SECONDS * 22050 * 2 && SDL_GetTicks() - start < 30000)
+            SDL_Delay(5);
+        Mix_HaltMusic();
+        Mix_FreeMusic(m);
+        SDL_LockAudio();
+        const double rms = std::sqrt(level.squares / double(std::max(1L, level.samples.load())));
+        const int peak = level.peak;
+        SDL_UnlockAudio();
+        EXPECT_GT(20.0 * std::log10(rms / 32768.0), floor_db);
+        EXPECT_LT(peak, 32767);
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_CloseAudio();
+    SDL_Quit();
+}
+
 TEST(GeneratedMusic, TracksLoopAfterOneToTwoMinutes)
 {
     for (const std::string &path : all_modules()) {
@@ -325,8 +383,8 @@ TEST(GeneratedData, GeneratorIsDeterministic)
 {
     const fs::path out = fs::temp_directory_path() / ("qorv_assetgen_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string cmd = std::string(QORV_ASSETGEN) + " ruvo " + QORV_SOURCE_DIR +
-                            "/data/ruvo " + out.string() + " > /dev/null";
+    const std::string cmd =
+        std::string(QORV_ASSETGEN) + " ruvo " + QORV_SOURCE_DIR + "/data/ruvo " + out.string() + " > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> files = {"font01.png", "font02.png", "font04.png",
                                       "font05.png", "font06.png", "font07.bmp"};

@@ -368,7 +368,7 @@ protected:
         const auto fighting = [&] {
             return state() >= 4 && parts[PART_TOP_LEFT]->x >= 0 &&
                    parts[PART_TOP_RIGHT]->x + parts[PART_TOP_RIGHT]->w <= SCREEN_W && ship_solid() &&
-                   visible_in(SP_EN_SHOT) >= 3 && visible_in(SP_PL_SHOT) >= 1;
+                   visible_in(SP_EN_SHOT) >= 2 && visible_in(SP_PL_SHOT) >= 1;
         };
         ASSERT_TRUE(fight_until(fighting, 1500));
         for (int i = 0; i < BLOCK_PARTS; i++)

@@ -872,6 +872,13 @@ void put_text(std::vector<uint8_t> &out, const std::string &s, size_t n)
         out.push_back(i < s.size() ? uint8_t(s[i]) : 0);
 }
 
+// The game plays its music at half the mixer's volume from the start (the volume buttons' middle), so every
+// volume of the song is written twice as loud as composed, as far as the format's 64 allows.
+uint8_t louder(int volume)
+{
+    return uint8_t(std::min(64, 2 * volume));
+}
+
 std::vector<uint8_t> module_bytes(const std::string &title, const std::array<Sample, sample_count> &samples,
                                   const Composer &c)
 {
@@ -883,7 +890,7 @@ std::vector<uint8_t> module_bytes(const std::string &title, const std::array<Sam
             put_text(out, s.name, 22);
             put_be16(out, s.data.size() / 2);
             out.push_back(0);  // finetune
-            out.push_back(uint8_t(s.volume));
+            out.push_back(louder(s.volume));
             put_be16(out, s.loop_len ? s.loop_start / 2 : 0);
             put_be16(out, s.loop_len ? s.loop_len / 2 : 1);
         } else {
@@ -909,7 +916,7 @@ std::vector<uint8_t> module_bytes(const std::string &title, const std::array<Sam
                 out.push_back(uint8_t((cell.sample & 0xF0) | (period >> 8)));
                 out.push_back(uint8_t(period & 0xFF));
                 out.push_back(uint8_t((cell.sample & 0x0F) << 4 | (cell.effect & 0x0F)));
-                out.push_back(cell.param);
+                out.push_back(cell.effect == fx_volume ? louder(cell.param) : cell.param);
             }
     for (const Sample &s : samples)
         for (int8_t v : s.data)
