@@ -26,9 +26,15 @@ constexpr int SCREEN_H = 240;
 // Frames looked ahead when a move is weighed.
 constexpr int HORIZON = 24;
 // What a person takes for the ship's body: its box less the wing tips and the flame.
-constexpr int SHIP_INSET_X = 6;
-constexpr int SHIP_INSET_Y = 5;
+constexpr int SHIP_INSET_X = 3;
+constexpr int SHIP_INSET_Y = 3;
 constexpr int HISTORY = 64;
+// Boxes at least this large (in square pixels) are bosses' parts and the like.
+constexpr int BIG_ENEMY = 1200;
+// The gap, in pixels, a person likes to keep from enemies.
+constexpr float KEEP_CLEAR = 24.0f;
+// How fast the ship's shots climb, in pixels per frame unit.
+constexpr float PLASMA_SPEED = 12.0f;
 
 // The pilot's own generator: the game's rand() sequence stays the game's.
 struct XorShift {
@@ -49,7 +55,11 @@ struct SEEN {
     int32_t w, h;
 };
 
-enum class KIND { THREAT, BONUS, TARGET };
+enum class KIND {
+    THREAT,
+    BONUS,
+    TARGET
+};
 
 struct TRACK {
     KIND kind;
@@ -118,8 +128,8 @@ struct MOVE {
 
 // Weighs the nine stick positions over the next frames and takes the safest one that also brings the
 // ship under an enemy to shoot, or to a bonus item.
-MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_y, int ship_w, int ship_h,
-            float step, MOVE previous)
+MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_y, int ship_w, int ship_h, float step,
+            float shot_step, MOVE previous)
 {
     const float bw = static_cast<float>(ship_w - 2 * SHIP_INSET_X);
     const float bh = static_cast<float>(ship_h - 2 * SHIP_INSET_Y);
@@ -146,9 +156,21 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
             const float d = std::fabs(tx - ship_x - static_cast<float>(ship_w) / 2) + (ship_y - ty) * 0.5f;
             if (d < best_target) {
                 best_target = d;
-                want_x = tx - static_cast<float>(ship_w) / 2;
+                // Aimed ahead of a target crossing the screen, by the time the shots take to climb to it.
+                const float climb = (ship_y - ty) / shot_step;
+                want_x =
+                    std::clamp(tx + t.vx * climb, 0.0f, static_cast<float>(SCREEN_W)) - static_cast<float>(ship_w) / 2;
             }
         }
+    }
+
+    // A big enemy coming down over the ship's row fires its fans point-blank there: get above it.
+    for (const TRACK &t : seen) {
+        if (t.kind != KIND::TARGET || t.w * t.h < BIG_ENEMY)
+            continue;
+        const float top = t.y + t.vy * static_cast<float>(delay);
+        if (top + static_cast<float>(t.h) > max_y - 40)
+            want_y = std::min(want_y, std::max(20.0f, top - static_cast<float>(ship_h) - 16));
     }
 
     MOVE best = previous;
@@ -172,7 +194,19 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
                         danger += (8.0f - g) * (g < 1.0f ? 40.0f : 4.0f) / static_cast<float>(k + 2);
                 }
             }
-            const float cost = danger * 100.0f + std::fabs(x - want_x) + std::fabs(y - want_y) * 0.7f +
+            // Shots come out of enemies: a person keeps clear of them, so as to see their shots coming.
+            float crowding = 0;
+            for (const TRACK &t : seen) {
+                if (t.kind != KIND::TARGET)
+                    continue;
+                const float ahead = static_cast<float>(delay + HORIZON);
+                const float g =
+                    box_gap(x, y, static_cast<float>(ship_w), static_cast<float>(ship_h), t.x + t.vx * ahead,
+                            t.y + t.vy * ahead, static_cast<float>(t.w), static_cast<float>(t.h));
+                if (g < KEEP_CLEAR)
+                    crowding += (KEEP_CLEAR - g) * 3.0f;
+            }
+            const float cost = danger * 100.0f + crowding + std::fabs(x - want_x) + std::fabs(y - want_y) * 0.7f +
                                (dx != previous.dx || dy != previous.dy ? 2.0f : 0.0f);
             if (cost < best_cost) {
                 best_cost = cost;
@@ -181,6 +215,26 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
         }
     }
     return best;
+}
+
+// What most likely hit the ship: the nearest threat seen in the frame before.
+void log_loss(const FRAME_VIEW &seen, double t)
+{
+    const float cx = player->x + static_cast<float>(player->w / 2);
+    const float cy = player->y + static_cast<float>(player->h / 2);
+    int32_t type = -1;
+    float nearest = 1e9f;
+    for (const SEEN &s : seen) {
+        if (!is_threat(s.type))
+            continue;
+        const float d =
+            std::fabs(s.x + static_cast<float>(s.w / 2) - cx) + std::fabs(s.y + static_cast<float>(s.h / 2) - cy);
+        if (d < nearest) {
+            nearest = d;
+            type = s.type;
+        }
+    }
+    std::fprintf(stderr, "LOSS %.1f s, type 0x%x at %.0f px\n", t, static_cast<unsigned>(type), nearest);
 }
 
 double stage_seconds()
@@ -243,7 +297,8 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
             const FRAME_VIEW &then = history[(seen_frames - 1 - delay) % HISTORY];
             const FRAME_VIEW &before = history[(seen_frames - 3 - delay) % HISTORY];
             const float step = static_cast<float>(p->speed) * frame_factor;
-            held = choose(tracks(then, before, 2), delay, player->x, player->y, player->w, player->h, step, held);
+            held = choose(tracks(then, before, 2), delay, player->x, player->y, player->w, player->h, step,
+                          PLASMA_SPEED * frame_factor, held);
         }
         // The game takes one event a frame: one axis at a time.
         if (axes.dx != held.dx) {
@@ -265,6 +320,8 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         if (p->bossmode == BOSS_ACTIVE && !result.reached_boss) {
             result.reached_boss = true;
             result.boss_s = t;
+            result.lives_at_boss = p->lives;
+            result.weapon_at_boss = p->weapon;
         }
         if (p->lives < lives) {
             if (settings.stage == 5 && p->lives <= 0 && t > 60.5 && p->status != PL_HIT) {
@@ -273,7 +330,8 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
                 return result;
             }
             result.lives_lost += lives - p->lives;
-            lives = p->lives;
+            if (settings.log_losses)
+                log_loss(history[(seen_frames - 1) % HISTORY], t);
             if (!settings.screenshot_dir.empty()) {
                 char name[512];
                 std::snprintf(name, sizeof name, "%s/s%d_d%d_r%d_%d.bmp", settings.screenshot_dir.c_str(),
@@ -281,6 +339,7 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
                 SDL_SaveBMP(screen, name);
             }
         }
+        lives = p->lives;
         result.survival_s = t;
         if (p->lives <= 0 || t > settings.give_up_s)
             break;

@@ -167,18 +167,18 @@ struct Sheet {
 
 constexpr Sheet enemy_shots[] = {{"kugel.png", 1}, {"bshoot.png", 18}};
 constexpr Sheet enemies[] = {
-    {"crusher.png", 15},    {"eyefo.png", 15},         {"cube.png", 16},      {"iris.png", 11},
-    {"12side.png", 19},     {"rwingx.png", 37},        {"badguy.png", 9},     {"grounder.png", 9},
-    {"protectball.png", 11}, {"plasmaball.png", 11},   {"ming.png", 36},      {"rotating_rocket.png", 20},
-    {"boss01-lo.png", 2},   {"boss01-mo.png", 2},      {"boss01-ro.png", 2},  {"boss01-lu.png", 2},
-    {"boss01-mu.png", 2},   {"boss01-ru.png", 2},      {"boss02_v2.png", 9},  {"boss02_v2x.png", 9},
-    {"boss02_w.png", 36},   {"boss03-lo.png", 2},      {"boss03-mo.png", 2},  {"boss03-ro.png", 2},
-    {"boss03-lu.png", 2},   {"boss03-mu.png", 2},      {"boss03-ru.png", 2},
+    {"crusher.png", 15},     {"eyefo.png", 15},      {"cube.png", 16},     {"iris.png", 11},
+    {"12side.png", 19},      {"rwingx.png", 37},     {"badguy.png", 9},    {"grounder.png", 9},
+    {"protectball.png", 11}, {"plasmaball.png", 11}, {"ming.png", 36},     {"rotating_rocket.png", 20},
+    {"boss01-lo.png", 2},    {"boss01-mo.png", 2},   {"boss01-ro.png", 2}, {"boss01-lu.png", 2},
+    {"boss01-mu.png", 2},    {"boss01-ru.png", 2},   {"boss02_v2.png", 9}, {"boss02_v2x.png", 9},
+    {"boss02_w.png", 36},    {"boss03-lo.png", 2},   {"boss03-mo.png", 2}, {"boss03-ro.png", 2},
+    {"boss03-lu.png", 2},    {"boss03-mu.png", 2},   {"boss03-ru.png", 2},
 };
 // The status line and the kill scores (font 7), banners and pick-up texts (font 4), and the pick-up captions;
 // a font's glyphs count together, as they stand together in a line of text.
-constexpr Sheet texts[] = {{"font07.bmp", 1}, {"font04.png", 1}, {"weapon.png", 1}, {"speed.png", 1},
-                           {"plus1000.png", 1}, {"extra.png", 1},    {"energy.png", 1}, {"firebomb.png", 1}};
+constexpr Sheet texts[] = {{"font07.bmp", 1},   {"font04.png", 1}, {"weapon.png", 1}, {"speed.png", 1},
+                           {"plus1000.png", 1}, {"extra.png", 1},  {"energy.png", 1}, {"firebomb.png", 1}};
 
 constexpr int STAGES = 5;
 constexpr int CLOUD_ALPHA = 200;
@@ -197,8 +197,8 @@ protected:
 };
 
 // Every sheet's body against every stage's ground at `least`.
-void expect_stands_out(const std::string &dir, const std::vector<Ground> &grounds, const Sheet *begin,
-                       const Sheet *end, double least, double q = BODY)
+void expect_stands_out(const std::string &dir, const std::vector<Ground> &grounds, const Sheet *begin, const Sheet *end,
+                       double least, double q = BODY)
 {
     for (const Sheet *s = begin; s != end; ++s) {
         const double core = core_luminance(load(dir, s->name, s->frames), q);
@@ -222,8 +222,8 @@ TEST_P(Readability, NoCloudSwallowsAShot)
     for (int n = 1; n <= STAGES; n++)
         for (int layer = 1; layer <= 3; layer++) {
             const std::string cloud = "wolke0" + std::to_string(layer) + "_" + std::to_string(n) + ".png";
-            const RGB veil = blend(cloud_colour(load(dir, cloud)), grounds[static_cast<size_t>(n - 1)].colour,
-                                   CLOUD_ALPHA);
+            const RGB veil =
+                blend(cloud_colour(load(dir, cloud)), grounds[static_cast<size_t>(n - 1)].colour, CLOUD_ALPHA);
             for (const Sheet &s : enemy_shots) {
                 const double core = core_luminance(load(dir, s.name, s.frames));
                 EXPECT_GE(contrast(core, luminance(veil)), 2.0)

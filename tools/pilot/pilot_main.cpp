@@ -1,5 +1,5 @@
 // qorv_pilot: plays one stage with the pilot and prints what happened, one line, for scripts/difficulty.
-// qorv_pilot EPISODE STAGE DIFFICULTY RUN [still] [shots=DIR]
+// qorv_pilot EPISODE STAGE DIFFICULTY RUN [still] [losses] [shots=DIR]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +10,7 @@
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s episode1|ruvo STAGE DIFFICULTY RUN [still] [shots=DIR]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s episode1|ruvo STAGE DIFFICULTY RUN [still] [losses] [shots=DIR]\n", argv[0]);
         return 2;
     }
     const std::string episode = argv[1];
@@ -23,13 +23,15 @@ int main(int argc, char **argv)
         const std::string arg = argv[i];
         if (arg == "still")
             settings.still = true;
+        else if (arg == "losses")
+            settings.log_losses = true;
         else if (arg.rfind("shots=", 0) == 0)
             settings.screenshot_dir = arg.substr(6);
     }
     const PILOT_RESULT r = pilot_run(settings);
-    std::printf("RESULT %s %d %d %d %d %d %.2f %d %.2f\n", episode.c_str(), settings.stage, settings.difficulty,
-                settings.run, r.reached_boss ? 1 : 0, r.defeated_boss ? 1 : 0, r.survival_s, r.lives_lost,
-                r.boss_s);
+    std::printf("RESULT %s %d %d %d %d %d %.2f %d %.2f %d %d\n", episode.c_str(), settings.stage, settings.difficulty,
+                settings.run, r.reached_boss ? 1 : 0, r.defeated_boss ? 1 : 0, r.survival_s, r.lives_lost, r.boss_s,
+                r.lives_at_boss, r.weapon_at_boss);
     std::fflush(stdout);
     // The game's own exit path saves the high-score table; a pilot's run leaves it alone.
     std::_Exit(0);
