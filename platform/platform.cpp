@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,21 @@ uint32_t (*installed_clock)() = nullptr;
 uint32_t clock_now()
 {
     return installed_clock != nullptr ? installed_clock() : SDL_GetTicks();
+}
+
+// SDL drops whatever comes while its event queue is full, a quit too, and the game takes one event
+// a frame: under a flood of input the window could not be closed. Every event passes this filter
+// before it is queued (a Ctrl+C from SDL's signal handler), so the quit is noted here instead and
+// comes out of plat_poll_event first.
+volatile sig_atomic_t quit_seen = 0;
+
+int SDLCALL note_quit(const SDL_Event *event)
+{
+    if (event->type != SDL_QUIT) {
+        return 1;
+    }
+    quit_seen = 1;
+    return 0;
 }
 
 // Stick button for each (dx, dy) with -1..1 in both; the centre is no button.
@@ -376,6 +392,14 @@ namespace {
 
 int live_poll_event(SDL_Event *event)
 {
+    if (quit_seen) {
+        if (event != nullptr) {
+            quit_seen = 0;
+            *event = SDL_Event{};
+            event->type = SDL_QUIT;
+        }
+        return 1;
+    }
     if (event == nullptr) {
         return pad.pending_count > 0 || SDL_PollEvent(nullptr);
     }
@@ -403,7 +427,8 @@ int live_poll_event(SDL_Event *event)
 int playback_poll_event(SDL_Event *event)
 {
     SDL_Event live;
-    bool quit = false;
+    bool quit = quit_seen != 0;
+    quit_seen = 0;
     while (SDL_PollEvent(&live))
         quit = quit || live.type == SDL_QUIT;
     if (quit) {
@@ -483,6 +508,7 @@ bool plat_display_missing()
 
 SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
 {
+    SDL_SetEventFilter(note_quit);
     if (desktop_w < 0) {
         const SDL_VideoInfo *info = SDL_GetVideoInfo();
         desktop_w = info != nullptr ? info->current_w : 0;
