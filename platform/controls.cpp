@@ -88,26 +88,14 @@ int key_of(const std::string &text)
     return -1;
 }
 
-bool control_of(const std::string &text, CONTROL &out)
+// The entry of a table of names (control_names, axis_names) that `text` names, in any case.
+template <typename ROW, size_t N>
+const ROW *named(const std::array<ROW, N> &table, const std::string &text)
 {
-    for (const CONTROL_NAME &c : control_names) {
-        if (lower(text) == lower(c.name)) {
-            out = c.control;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool axis_of(const std::string &text, int8_t &out)
-{
-    for (const AXIS_NAME &a : axis_names) {
-        if (lower(text) == lower(a.name)) {
-            out = a.axis;
-            return true;
-        }
-    }
-    return false;
+    for (const ROW &row : table)
+        if (lower(text) == lower(row.name))
+            return &row;
+    return nullptr;
 }
 
 // Linux numbers XInput-style pads A 0, B 1, X 2, Y 3, LB 4, RB 5, back 6, start 7, the d-pad as
@@ -201,32 +189,32 @@ std::vector<std::string> controls_parse(const std::string &text, CONTROLS &into)
         if (section == NOWHERE) {
             complain("outside [keyboard] or [pad NAME]");
         } else if (section == KEYBOARD) {
-            CONTROL control;
             const int key = key_of(which);
+            const CONTROL_NAME *control = named(control_names, target);
             if (kind != "key" || key < 0)
                 complain("expected key NAME = CONTROL");
-            else if (!control_of(target, control))
+            else if (control == nullptr)
                 complain("unknown control " + target);
             else
-                into.keys[key] = control;
+                into.keys[key] = control->control;
         } else if (kind == "button") {
-            CONTROL control;
             const int n = index_of(which, PAD_LAYOUT_BUTTONS);
+            const CONTROL_NAME *control = named(control_names, target);
             if (n < 0)
                 complain("buttons are 0 to " + std::to_string(PAD_LAYOUT_BUTTONS - 1));
-            else if (!control_of(target, control))
+            else if (control == nullptr)
                 complain("unknown control " + target);
             else
-                into.pads[pad].buttons[n] = control;
+                into.pads[pad].buttons[n] = control->control;
         } else if (kind == "axis") {
-            int8_t axis = AXIS_NONE;
             const int n = index_of(which, PAD_LAYOUT_AXES);
+            const AXIS_NAME *axis = named(axis_names, target);
             if (n < 0)
                 complain("axes are 0 to " + std::to_string(PAD_LAYOUT_AXES - 1));
-            else if (!axis_of(target, axis))
+            else if (axis == nullptr)
                 complain("an axis goes to X, Y, -X, -Y or NONE");
             else
-                into.pads[pad].axes[n] = axis;
+                into.pads[pad].axes[n] = axis->axis;
         } else if (kind == "hat") {
             const std::string t = lower(target);
             if (which != "0" || (t != "stick" && t != "none"))
