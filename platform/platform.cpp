@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,21 @@
 namespace {
 
 uint32_t (*installed_clock)() = nullptr;
+
+// SDL drops whatever comes while its event queue is full, a quit too, and the game takes one event
+// a frame: under a flood of input the window could not be closed. Every event passes this filter
+// before it is queued (a Ctrl+C from SDL's signal handler), so the quit is noted here instead and
+// comes out of plat_poll_event first.
+volatile sig_atomic_t quit_seen = 0;
+
+int SDLCALL note_quit(const SDL_Event *event)
+{
+    if (event->type != SDL_QUIT) {
+        return 1;
+    }
+    quit_seen = 1;
+    return 0;
+}
 
 // Stick button for each (dx, dy) with -1..1 in both; the centre is no button.
 constexpr std::array<std::array<int, 3>, 3> stick_button = {{
@@ -366,6 +382,14 @@ void plat_set_clock(uint32_t (*clock)())
 
 int plat_poll_event(SDL_Event *event)
 {
+    if (quit_seen) {
+        if (event != nullptr) {
+            quit_seen = 0;
+            *event = SDL_Event{};
+            event->type = SDL_QUIT;
+        }
+        return 1;
+    }
     if (event == nullptr) {
         return pad.pending_count > 0 || SDL_PollEvent(nullptr);
     }
@@ -443,6 +467,7 @@ bool plat_display_missing()
 
 SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
 {
+    SDL_SetEventFilter(note_quit);
     if (desktop_w < 0) {
         const SDL_VideoInfo *info = SDL_GetVideoInfo();
         desktop_w = info != nullptr ? info->current_w : 0;
