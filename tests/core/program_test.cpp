@@ -108,6 +108,13 @@ int wait_exit(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(
 // would simply kill the program.
 bool catches_sigint(pid_t pid)
 {
+    // An emulator catches every signal itself from its start and hands them to the program: its own
+    // handlers cannot be seen from here, so the program is given time to start instead.
+    if (*QORV_TEST_EMULATOR != '\0') {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
