@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "core/data_dir.h"
 #include "core/pacing.h"
+#include "core/session.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 
@@ -101,11 +101,15 @@ void settings_load()
 {
     active = true;
     current = SETTINGS{};
-    std::ifstream in(player_file(file_name));
-    if (in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!settings_parse(text.str(), current))
+    // Through the session: a recording being played brings the settings it started with.
+    if (FILE *f = session_file_open(file_name)) {
+        std::string text;
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+        if (!settings_parse(text, current))
             current = SETTINGS{};
     }
     if (current.known & SETTING_FULLSCREEN)
@@ -143,5 +147,6 @@ void settings_changed(uint32_t what)
     for (const SETTING_ROW &row : rows)
         if (what & row.bit)
             current.*row.value = now.*row.value;
-    write_atomically(player_file(file_name), settings_text(current));
+    if (session_may_write())
+        write_atomically(player_file(file_name), settings_text(current));
 }

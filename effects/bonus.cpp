@@ -104,10 +104,6 @@ void float_text_move(SPRITE *s)
     s->alpha = t->fade < 0.0f ? 0 : static_cast<uint8_t>(static_cast<int>(t->fade));
     if (t->fade <= 0.0f) {
         s->type = SP_DELETE;
-        // The text's surface is the sprite's own and nothing else frees it; the sprite leaves the
-        // list in this same pass, before anything could draw it again.
-        SDL_FreeSurface(s->img);
-        s->img = nullptr;
         s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
     }
 }

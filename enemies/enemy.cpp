@@ -238,10 +238,6 @@ void level_text_move(SPRITE *s)
         break;
     case LEVEL_TEXT_REMOVE:
         s->type = SP_DELETE;
-        // The banner's rendered text belongs to it alone and nothing else frees it; the sprite
-        // leaves the list in this same pass, before anything could draw it again.
-        SDL_FreeSurface(s->img);
-        s->img = nullptr;
         s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
         break;
     default:

@@ -54,6 +54,8 @@ void gameover_draw_texts(float za, float zb)
 
 void gameover_init()
 {
+    // What a screen that was left before its end still holds.
+    gameover_release();
     sprite_remove_all(0xff00);
     gameover_text = font_render("GAME OVER", FONT_05);
     char line[32];

@@ -1,7 +1,12 @@
 // High scores: the five-place table, its file in the data directory and its two screens.
 #include "frontend/hiscore.h"
 
-#include <cctype>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +16,7 @@
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/session.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
@@ -27,10 +33,16 @@ namespace {
 // the four blanks the name entry left.
 constexpr char blank_name_mark[] = "_";
 constexpr char blank_name[] = "    ";
+// A byte of a name in the file that the table's font has no glyph for (a NUL, a control or
+// lower-case letter, a byte above 0x7F) loads as this one, which it shows and which saves back as it is.
+constexpr char unshown_mark = '?';
 
-std::string hiscore_path()
+constexpr char hiscore_name[] = "highscore.txt";
+
+std::string parent_dir(const std::string &path)
 {
-    return player_file("highscore.txt");
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool name_is_blank(const char *name)
@@ -41,20 +53,102 @@ bool name_is_blank(const char *name)
     return true;
 }
 
-// Reads the next name into the field; a longer name in the file is cut to what fits and the
-// rest of it is skipped, so the number after it still belongs to this entry.
+bool is_space(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The next character that is not white space, or EOF.
+int skip_space(FILE *f)
+{
+    int c;
+    while ((c = std::getc(f)) != EOF && is_space(c)) {
+    }
+    return c;
+}
+
+// Reads the next word of the file as a name: the first seven bytes of it are kept, the rest of
+// the word is skipped, so the number after it still belongs to this entry.
 bool read_name(FILE *f, HISCORE &h)
 {
-    char name[sizeof h.name];
-    if (std::fscanf(f, "%7s", name) != 1)
+    int c = skip_space(f);
+    if (c == EOF)
         return false;
-    int c;
-    while ((c = std::getc(f)) != EOF && !std::isspace(c)) {
-    }
+    char word[sizeof h.name] = {};
+    size_t n = 0;
+    for (; c != EOF && !is_space(c); c = std::getc(f))
+        if (n < sizeof word - 1)
+            word[n++] = static_cast<char>(c);
     if (c != EOF)
         std::ungetc(c, f);
-    std::strcpy(h.name, std::strcmp(name, blank_name_mark) == 0 ? blank_name : name);
+    if (std::strcmp(word, blank_name_mark) == 0) {
+        std::strcpy(h.name, blank_name);
+        return true;
+    }
+    for (size_t i = 0; i < n; i++)
+        h.name[i] = font_has_glyph(FONT_06, word[i]) ? word[i] : unshown_mark;
+    h.name[n] = '\0';
     return true;
+}
+
+// A decimal number as "%d" reads it (white space, a sign, digits), except that one beyond the
+// range of a score saturates at INT32_MIN or INT32_MAX instead of wrapping, so the table keeps its order.
+bool read_score(FILE *f, int32_t &score)
+{
+    int c = skip_space(f);
+    const bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = std::getc(f);
+    if (!is_digit(c)) {
+        if (c != EOF)
+            std::ungetc(c, f);
+        return false;
+    }
+    // Magnitudes up to 2^31 fit, so both ends of the range come out exact.
+    constexpr int64_t limit = int64_t(INT32_MAX) + 1;
+    int64_t v = 0;
+    for (; is_digit(c); c = std::getc(f))
+        v = std::min(v * 10 + (c - '0'), limit);
+    if (c != EOF)
+        std::ungetc(c, f);
+    score = static_cast<int32_t>(negative ? -v : std::min(v, int64_t(INT32_MAX)));
+    return true;
+}
+
+// The whole of the new table, through a file descriptor so that it can be synced before it
+// replaces the old one.
+bool write_all(int fd)
+{
+    std::string text;
+    for (const HISCORE &h : hiscores) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%s %d\n", name_is_blank(h.name) ? blank_name_mark : h.name, h.score);
+        text += line;
+    }
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return fsync(fd) == 0;
+}
+
+// Makes the rename itself survive a power loss.
+void sync_dir(const std::string &dir)
+{
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
 }
 
 }  // namespace
@@ -67,39 +161,52 @@ void hiscore_defaults()
     }
 }
 
-void hiscore_load()
+void hiscore_read(FILE *f)
 {
-    FILE *f = std::fopen(hiscore_path().c_str(), "r");
-    if (f == nullptr)
-        return;
     for (HISCORE &h : hiscores) {
         if (!read_name(f, h))
             break;
-        int score;
-        if (std::fscanf(f, "%d", &score) == 1)
+        int32_t score;
+        if (read_score(f, score))
             h.score = score;
     }
+}
+
+void hiscore_load()
+{
+    FILE *f = session_file_open(hiscore_name);
+    if (f == nullptr)
+        return;
+    hiscore_read(f);
     std::fclose(f);
 }
 
-// The new table goes to a file of its own first and replaces the old one only when complete.
+// The new table is written to a file of its own and synced, and only then replaces the old one,
+// so that a failed save, a crash or a power loss at any moment leaves one whole table or the other.
 void hiscore_save()
 {
-    const std::string path = hiscore_path();
-    const std::string temp = path + ".new";
-    FILE *f = std::fopen(temp.c_str(), "w");
-    if (f == nullptr)
+    if (!session_may_write())
         return;
-    bool ok = true;
-    for (const HISCORE &h : hiscores) {
-        const char *name = name_is_blank(h.name) ? blank_name_mark : h.name;
-        if (std::fprintf(f, "%s %d\n", name, h.score) < 0)
-            ok = false;
+    const std::string path = player_file(hiscore_name);
+    struct stat old {};
+    const bool exists = stat(path.c_str(), &old) == 0;
+    // A table the player made read-only (or that is not a plain file) may not be written.
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
+        return;
+    const std::string temp = path + ".new";
+    // Left over from a save that was cut short; never written through, it may be a link.
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0;
+    ok = write_all(fd) && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return;
     }
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
-        std::remove(temp.c_str());
+    sync_dir(parent_dir(path));
 }
 
 HSC_TEXTS hsc_texts{};
@@ -184,6 +291,8 @@ bool entry_read_keys()
         pressed = true;
         int8_t code = entry_keys[entry_cursor].code;
         if (code == ENTRY_OK) {
+            // Kept at once: a fault later in the session must not lose the new entry.
+            hiscore_save();
             entry_release();
             set_state(ST_TITLE, 0, 1);
             return false;

@@ -159,6 +159,8 @@ void menu_init(const char **items, MENU *menu, int dim, int timeout)
 {
     std::memset(menu->item_sprites, 0, sizeof menu->item_sprites);
     std::memset(menu->item_texts, 0, sizeof menu->item_texts);
+    // A menu opened again before it was closed (the pause menu on a lost focus) keeps one background.
+    SDL_FreeSurface(menu->background);
     menu->background = nullptr;
     menu->item_count = 0;
     menu->done = 0;

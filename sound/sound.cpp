@@ -50,6 +50,9 @@ void sound_init()
     sound_enabled = 1;
     for (int id = 0; id < SND_COUNT; id++) {
         const std::string path = sound_path(effect_files[id]);
+        // Sound started again (a new session in the same program) loads the effects afresh.
+        if (effects[id] != nullptr)
+            Mix_FreeChunk(effects[id]);
         effects[id] = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
         if (effects[id] == nullptr) {
             sound_enabled = 0;

@@ -21,8 +21,12 @@ SPRITE *pass_next = nullptr;
 // Unlinked during the pass, freed after it; chained through next.
 SPRITE *graveyard = nullptr;
 
+// A text sprite's rendered surface is its own alone (menu items share theirs between layers and
+// free them themselves), so it goes with the sprite, whatever removed it.
 void release(SPRITE *s)
 {
+    if ((s->flags & SF_TEXT) && (s->flags & SF_OWNSURFACE))
+        SDL_FreeSurface(s->img);
     std::free(s->data);
     std::free(s);
 }

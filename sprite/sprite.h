@@ -10,7 +10,7 @@ enum : uint8_t {
     SF_COLLIDE = 0x01,     // found by sprite_collide; needs SF_VISIBLE as well
     SF_VISIBLE = 0x02,     // drawn, and can collide
     SF_OWNSURFACE = 0x04,  // img was made for this sprite, not taken from the image cache
-    SF_TEXT = 0x08,
+    SF_TEXT = 0x08,        // a rendered text; with SF_OWNSURFACE its surface goes with the sprite
     SF_DITHER = 0x10,  // drawn as a checkerboard instead of with alpha
     SF_TARGETED = 0x20,
 };

@@ -85,7 +85,9 @@ bool parse_entry(const char *p, LEVEL_ENTRY &e)
     return true;
 }
 
-void free_entries()
+}  // namespace
+
+void level_free()
 {
     while (level_entries != nullptr) {
         LEVEL_ENTRY *next = level_entries->next;
@@ -94,19 +96,8 @@ void free_entries()
     }
 }
 
-}  // namespace
-
-int level_load(int level)
+int level_parse(FILE *f, const char *path)
 {
-    free_entries();
-
-    char file[32];
-    std::snprintf(file, sizeof file, "level%02d.dat", level);
-    const std::string path = std::string(data_dir) + "/" + file;
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (f == nullptr)
-        logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
-
     int line_no = 0;
     int count = 0;
     char line[line_size];
@@ -121,7 +112,7 @@ int level_load(int level)
             continue;
         LEVEL_ENTRY parsed{};
         if (!parse_entry(p, parsed)) {
-            logmsg(LOG_WARN, "syntax error in levelfile '%s', line no: %d", path.c_str(), line_no);
+            logmsg(LOG_WARN, "syntax error in levelfile '%s', line no: %d", path, line_no);
             continue;
         }
         auto *e = static_cast<LEVEL_ENTRY *>(safe_malloc(sizeof(LEVEL_ENTRY)));
@@ -131,6 +122,28 @@ int level_load(int level)
         level_entries = e;
         count++;
     }
+    return count;
+}
+
+int level_load(int level)
+{
+    level_free();
+
+    char file[32];
+    std::snprintf(file, sizeof file, "level%02d.dat", level);
+    const std::string path = std::string(data_dir) + "/" + file;
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (f == nullptr)
+        logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
+    errno = 0;
+    const int count = level_parse(f, path.c_str());
+    const int read_error = std::ferror(f) ? errno : 0;
     std::fclose(f);
+    // A stage without entries would never bring its boss nor end: such a file (empty, damaged,
+    // a folder) is as fatal as a missing one.
+    if (count == 0) {
+        const int error = read_error != 0 ? read_error : ENODATA;
+        logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), error, std::strerror(error));
+    }
     return count;
 }

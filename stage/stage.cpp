@@ -2,6 +2,7 @@
 // draws the frame and ends the game after the last life.
 #include "stage/stage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -36,11 +37,10 @@ uint32_t stage_time()
     return (plat_ticks() - stage_start_ticks) / 100;
 }
 
+// A level file without entries ends the program in level_load, so there is always one.
 void level_start(int32_t level)
 {
-    if (level_load(level) == 0) {
-        logmsg(LOG_WARN, "no entrys for level %d", level);
-    }
+    level_load(level);
 }
 
 void stage_background(int32_t param, int level)
@@ -67,11 +67,11 @@ void stage_background(int32_t param, int level)
 void stage_ground_object(const LEVEL_ENTRY *e)
 {
     if (strcmp(e->name, "BGPANEL2") == 0) {
-        bgpanel2_add(e->param, e->command);
+        bgpanel2_add(std::min(e->param, GROUND_PARAM_MAX), e->command);
     } else if (strcmp(e->name, "BGPANEL") == 0) {
-        bgpanel_add(e->param, e->command);
+        bgpanel_add(std::min(e->param, GROUND_PARAM_MAX), e->command);
     } else if (strcmp(e->name, "GROUNDER") == 0) {
-        grounder_add(e->param, e->command);
+        grounder_add(std::min(e->param, GROUND_PARAM_MAX), e->command);
     } else {
         logmsg(LOG_WARN, "unknown command '%c' in levelfile", e->command);
     }
@@ -160,12 +160,12 @@ void stage_run_entry(LEVEL_ENTRY *e, int level)
 {
     switch (e->command) {
     case 'E':
-        if (!enemy_add(e->name, e->param)) {
+        if (!enemy_add(e->name, std::min(e->param, STRENGTH_MAX))) {
             logmsg(LOG_WARN, "unknown enemy '%s'", e->name);
         }
         break;
     case 'T':
-        level_text_add(e->name, e->param);
+        level_text_add(e->name, std::min(e->param, TEXT_Y_MAX));
         break;
     case 'B':
         stage_background(e->param, level);

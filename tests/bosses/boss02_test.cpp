@@ -564,7 +564,7 @@ protected:
     {
         levels.open("qorv_boss02_");
         levels.write_level(1, "0|E|BOSS02|2\n");
-        levels.write_level(2, "");
+        levels.write_level(2, "99999|B||1\n");
         test_clock_install(1000);
         Boss02Test::SetUp();
         // The stage makes its own ship.

@@ -78,13 +78,16 @@ TEST(SafeMalloc, ReturnsUsableBlock)
 
 TEST(SafeMallocDeathTest, OutOfMemoryIsFatal)
 {
-    // A negative size asks malloc for nearly all of the address space, twice.
+    // A negative size asks malloc for nearly all of the address space, twice. Built with
+    // AddressSanitizer (told to return null, as malloc does) each refusal is also reported.
     EXPECT_EXIT(
         {
             stdout_to_stderr();
             (void)safe_malloc(-1);
         },
-        ExitedWithCode(1), "^FATAL: I'm sorry, but you're out of memory!\n$");
+        ExitedWithCode(1),
+        "^(==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n)*"
+        "FATAL: I'm sorry, but you're out of memory!\n$");
 }
 
 class ImageCache : public DisplayTest {

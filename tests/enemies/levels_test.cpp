@@ -372,7 +372,8 @@ TEST_P(StagePlay, PlaysThroughTheMainLoop)
         }
     }
     EXPECT_LT(peak, 400);
-    EXPECT_GT(p->score, 0);
+    // Once the game has ended the ship and its record are gone; the score is kept in last_score.
+    EXPECT_GT(state_main == ST_PLAYING ? p->score : last_score, 0);
     if (level < LEVELS) {
         EXPECT_TRUE(boss_came);
         EXPECT_EQ(state_main, ST_PLAYING);

@@ -186,6 +186,10 @@ TEST(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
     EXPECT_EQ(std::string(entry_name), "QORV");
     entry_choose(39);
     ASSERT_EQ(state_main, ST_TITLE);
+    // Saved as the entry ends: nothing that happens later in the session can lose it.
+    EXPECT_EQ(file_lines(dir + "/highscore.txt"),
+              (std::vector<std::string>{"GP2X 50000", "GP2X 40000", "GP2X 30000", "QORV " + std::to_string(last_score),
+                                        "GP2X 20000"}));
     ASSERT_TRUE(run_until([] { return state_main == ST_MENU; }, 300));
 
     // Options: HARD, FX volume 3, SHOW FPS on, back to the main menu.

@@ -1,6 +1,8 @@
 // The session runner drives the real start-up and main loop with the test clock and injected events.
 #include "tests/support/harness.h"
 
+#include <csignal>
+
 #include "core/input.h"
 #include "core/state.h"
 #include "platform/platform.h"
@@ -48,6 +50,35 @@ TEST(Session, VirtualPadFeedsTheGamesKeyTable)
     event_poll();
     EXPECT_EQ(keys[keymap[KEY_DOWNRIGHT]], 1);
     EXPECT_EQ(keys[keymap[KEY_DOWN]], 0);
+}
+
+// Fills SDL's event queue with stick moves until it takes no more.
+void flood()
+{
+    SDL_Event move{};
+    move.jaxis.type = SDL_JOYAXISMOTION;
+    move.jaxis.which = 0;
+    move.jaxis.axis = 0;
+    for (int i = 0; i < 10000 && SDL_PushEvent(&move) == 0; i++)
+        move.jaxis.value = static_cast<int16_t>(i % 2 ? 20000 : -20000);
+}
+
+// Ctrl+C (SDL's signal handler) while the queue is full: the quit still ends the game within a
+// few frames, the flood going on all the while.
+TEST(Session, QuitIsHonouredWhileTheEventQueueIsFull)
+{
+    session_start();
+    session_run(3);
+    flood();
+    std::raise(SIGINT);
+    int frames = 0;
+    while (state_main != ST_QUIT && frames < 10) {
+        flood();
+        session_run(1);
+        frames++;
+    }
+    EXPECT_EQ(state_main, ST_QUIT);
+    EXPECT_LE(frames, 2);
 }
 
 }  // namespace

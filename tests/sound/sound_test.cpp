@@ -379,18 +379,20 @@ TEST_F(Sound, RandomVibratoWouldDisturbRand)
     EXPECT_FALSE(music_leaves_rand_alone("wobble"));
 }
 
-TEST(GeneratedMusic, LeavesRandAlone)
+// One episode a test, so that sound starts once in the program, as in the game.
+class GeneratedMusic : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(GeneratedMusic, LeavesRandAlone)
 {
     harness_use_dummy_drivers();
-    for (const char *dir : {QORV_TEST_DATA_DIR, QORV_TEST_RUVO_DIR}) {
-        data_dir = dir;
-        sound_init();
-        ASSERT_EQ(sound_enabled, 1) << dir;
-        for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})
-            EXPECT_TRUE(music_leaves_rand_alone(track)) << dir << " " << track;
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    data_dir = GetParam();
+    sound_init();
+    ASSERT_EQ(sound_enabled, 1) << data_dir;
+    for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})
+        EXPECT_TRUE(music_leaves_rand_alone(track)) << data_dir << " " << track;
 }
+
+INSTANTIATE_TEST_SUITE_P(Episodes, GeneratedMusic, ::testing::Values(QORV_TEST_DATA_DIR, QORV_TEST_RUVO_DIR),
+                         [](const auto &info) { return info.index == 0 ? "episode1" : "ruvo"; });
 
 }  // namespace

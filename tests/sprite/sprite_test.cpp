@@ -131,6 +131,39 @@ TEST_F(SpriteList, RemovingTwiceOrAStrangerChangesNothing)
     EXPECT_EQ(b->cmap->refcount, 1);
 }
 
+// A rendered text belongs to its text sprite: whichever way the sprite goes (marked dead for the
+// pass, removed, swept with the list at a game over or a quit), its surface goes with it, once.
+// A surface of a sprite's own that is not a text (a menu item's, shared by its layers) stays.
+TEST_F(SpriteList, TextSurfacesGoWithTheirSpritesByAnyPath)
+{
+    struct Way {
+        const char *what;
+        void (*remove)(SPRITE *);
+    };
+    const Way ways[] = {
+        {"marked dead", [](SPRITE *s) { s->type = SP_DELETE; sprite_work(0xff00); }},
+        {"removed", [](SPRITE *s) { sprite_remove(s); }},
+        {"swept with the list", [](SPRITE *) { sprite_remove_all(0xff00); }},
+    };
+    for (const Way &way : ways) {
+        for (const bool text : {true, false}) {
+            SCOPED_TRACE(std::string(way.what) + (text ? ", text" : ", not a text"));
+            SDL_Surface *img = make_picture(8, 8, WHITE);
+            // A hold of the test's own, to see whether the engine let its one go.
+            img->refcount++;
+            SPRITE *s = sprite_add(img, 1, 5, 1);
+            s->type = SP_ETC;
+            if (text)
+                s->flags |= SF_TEXT;
+            way.remove(s);
+            EXPECT_EQ(sprites, nullptr);
+            EXPECT_EQ(img->refcount, text ? 1 : 2);
+            if (!text)
+                SDL_FreeSurface(img);
+        }
+    }
+}
+
 struct AnimCase {
     int anim_speed;
     float factor;

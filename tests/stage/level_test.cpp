@@ -96,11 +96,15 @@ const std::vector<SyntaxCase> syntax_cases = {
 
 TEST_F(LevelFile, LineSyntax)
 {
+    // Each case follows one good line, so that every file has an entry.
+    const Entry first = {0, 'B', "", 9};
     for (const SyntaxCase &c : syntax_cases) {
         SCOPED_TRACE(c.what);
-        write_level(1, c.line);
-        EXPECT_EQ(level_load(1), static_cast<int>(c.expected.size()));
-        EXPECT_EQ(entries(), c.expected);
+        write_level(1, std::string("0|B||9\n") + c.line);
+        std::vector<Entry> expected = c.expected;
+        expected.push_back(first);
+        EXPECT_EQ(level_load(1), static_cast<int>(expected.size()));
+        EXPECT_EQ(entries(), expected);
     }
 }
 
@@ -157,10 +161,10 @@ TEST_F(LevelFile, LongNamePiecesAreSyntaxErrors)
 TEST_F(LevelFile, LoadReplacesTheOldList)
 {
     write_level(1, "1|E|XEV|1\n2|E|XEV|1\n");
-    write_level(12, "# nothing here\n\n");
+    write_level(12, "# one entry\n\n3|B||1\n");
     EXPECT_EQ(level_load(1), 2);
-    EXPECT_EQ(level_load(12), 0);
-    EXPECT_EQ(level_entries, nullptr);
+    EXPECT_EQ(level_load(12), 1);
+    EXPECT_EQ(entries(), (std::vector<Entry>{{3, 'B', "", 1}}));
 }
 
 TEST_F(LevelFile, MissingFileIsFatal)
@@ -173,6 +177,42 @@ TEST_F(LevelFile, MissingFileIsFatal)
         },
         ::testing::ExitedWithCode(1),
         "FATAL: can't read levelfile " + path + "\nerrno: 2 \\(No such file or directory\\)");
+}
+
+// A stage with no entry never brings its boss and never ends: a file that gives none is as
+// fatal as a missing one.
+TEST_F(LevelFile, FileWithoutAnyEntryIsFatal)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"only comments and blank lines", "# stage 7\n\n   \n\t# more\n"},
+        {"truncated in its first line", "120|E|CRUS"},
+        {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff|\xfe", 19)},
+    };
+    const std::string path = dir_string + "/level07.dat";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_level(7, c.text);
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                level_load(7);
+            },
+            ::testing::ExitedWithCode(1),
+            "FATAL: can't read levelfile " + path + "\nerrno: 61 \\(No data available\\)");
+    }
+    fs::remove(dir / "level07.dat");
+    fs::create_directory(dir / "level07.dat");
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            level_load(7);
+        },
+        ::testing::ExitedWithCode(1), "FATAL: can't read levelfile " + path + "\nerrno: 21 \\(Is a directory\\)");
 }
 
 // Every script of both episodes parses completely: one entry for every line that is not

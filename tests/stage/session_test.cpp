@@ -337,14 +337,18 @@ std::vector<uint64_t> play_to_the_boss_and_end(bool quit)
     set_state(ST_PLAYING, 0, 1);
     const int start = session_frame();
     inject_button(start, BUTTON_A, true);
-    for (int f = start + 10; f < start + 4000; f += 80) {
-        const int button = (f / 80) % 2 == 0 ? BUTTON_LEFT : BUTTON_RIGHT;
-        inject_button(f, button, true);
-        inject_button(f + 40, button, false);
-    }
     std::vector<uint64_t> hashes;
     int boss_frames = 0;
-    while (boss_frames < 60 && session_frame() < start + 4000) {
+    int held = -1;
+    while (boss_frames < 60 && session_frame() < start + 1000) {
+        // Weaving: 40 frames to one side, 40 frames to the other, counted from the game's start.
+        const int f = session_frame() - start;
+        if (f % 40 == 10) {
+            if (held >= 0)
+                inject_button(session_frame(), held, false);
+            held = (f / 40) % 2 == 0 ? BUTTON_LEFT : BUTTON_RIGHT;
+            inject_button(session_frame(), held, true);
+        }
         session_run(1, FRAME_MS);
         hashes.push_back(surface_hash(screen));
         ship()->lives = PLAYER_START_LIVES;
@@ -352,17 +356,21 @@ std::vector<uint64_t> play_to_the_boss_and_end(bool quit)
     }
     EXPECT_EQ(boss_frames, 60) << "the boss did not come";
     inject_button(session_frame(), BUTTON_A, false);
+    if (held >= 0)
+        inject_button(session_frame(), held, false);
     if (quit) {
         inject_press(session_frame(), BUTTON_SELECT);
         session_run(5, FRAME_MS);
         EXPECT_EQ(state_sub, MENU_PAUSE);
         pause_menu.selected = 1;
         inject_press(session_frame() + 20, BUTTON_A);
-        session_run(100, FRAME_MS);
+        for (int n = 0; n < 200 && state_main != ST_TITLE; n++)
+            session_run(1, FRAME_MS);
         EXPECT_EQ(state_main, ST_TITLE);
     } else {
         ship()->lives = 0;
-        session_run(200, FRAME_MS);
+        for (int n = 0; n < 200 && state_main != ST_GAMEOVER; n++)
+            session_run(1, FRAME_MS);
         EXPECT_EQ(state_main, ST_GAMEOVER);
     }
     return hashes;
@@ -370,8 +378,10 @@ std::vector<uint64_t> play_to_the_boss_and_end(bool quit)
 
 // Nothing of a game lost or quit in a boss fight carries over into the next one in the same program run:
 // with the same random numbers and moves, the second game shows the first one's frames.
-TEST(SecondGame, PlaysLikeTheFirstAfterABossFightLostOrQuit)
+TEST_F(Session, SecondGamePlaysLikeTheFirstAfterABossFightLostOrQuit)
 {
+    // A ring of eyes launching rockets by chance, then the block boss two seconds in.
+    write_level(1, "0|B||0\n0|E|EYEFO|5\n20|E|BOSS01|1\n");
     session_start();
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "quit" : "lost");

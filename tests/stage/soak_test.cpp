@@ -44,14 +44,15 @@ constexpr std::array<int, 8> directions = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr int BUTTON_A = 12;
 constexpr int BUTTON_SELECT = 9;
 
-// 60000 frames; QORV_SOAK_FRAMES runs fewer where frames cost far more (an emulated CPU, another SDL).
-// A shorter soak still checks that the game stays whole, but may not reach the later stages.
+// 60000 frames; QORV_SOAK_FRAMES runs fewer where frames cost far more (an emulated CPU, another SDL),
+// or more for a longer look (100000 under LeakSanitizer). A shorter soak still checks that the game
+// stays whole, but may not reach the later stages.
 constexpr int full_soak = 60000;
 
 int soak_frames()
 {
     const char *env = std::getenv("QORV_SOAK_FRAMES");
-    return env ? std::clamp(std::atoi(env), 1, full_soak) : full_soak;
+    return env ? std::max(std::atoi(env), 1) : full_soak;
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
         ASSERT_EQ(session_run(1), 1) << "the program left at frame " << frame;
     }
     RecordProperty("deepest_level", deepest_level);
-    if (frames == full_soak) {
+    if (frames >= full_soak) {
         EXPECT_GT(games, 1);
         EXPECT_GE(deepest_level, 2) << "no boss was ever shot down";
     }

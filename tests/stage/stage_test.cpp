@@ -29,8 +29,9 @@ protected:
         frame_factor = 1.0f;
         difficulty = 0;
         test_clock_install(START_MS);
+        // Every level has an entry, one that comes too late for any test.
         for (int level = 1; level <= 5; level++) {
-            levels.write_level(level, "");
+            levels.write_level(level, "99999|B||1\n");
         }
     }
     void TearDown() override

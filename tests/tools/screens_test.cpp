@@ -54,11 +54,24 @@ void PrintTo(const Episode &e, std::ostream *os)
 
 class Review : public ::testing::TestWithParam<Episode> {
 protected:
+    // On a copy of the episode's data: the name entry saves the table into the data directory.
     void SetUp() override
     {
-        data_dir = GetParam().dir;
+        use_copy(GetParam().name);
         session_start();
     }
+
+    void use_copy(const std::string &name)
+    {
+        const Episode &episode = GetParam();
+        data_copy = copy_data_dir(name);
+        // The copy is of episode 1; the other episode's files have the same names and go over it.
+        if (std::string(episode.dir) != QORV_TEST_DATA_DIR)
+            fs::copy(episode.dir, data_copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        data_dir = data_copy.c_str();
+    }
+
+    std::string data_copy;
 
     // The screen as it stands, as <name>.png and <name>_2x.png in this episode's review folder.
     void save_screen(const std::string &name)
@@ -311,17 +324,14 @@ protected:
     void start_boss_stage(int level, const std::string &keyword)
     {
         const Episode &episode = GetParam();
-        stage_dir = copy_data_dir(std::string(episode.name) + "_" + keyword);
-        // The copy is of episode 1; the other episode's files have the same names and go over it.
-        if (std::string(episode.dir) != QORV_TEST_DATA_DIR)
-            fs::copy(episode.dir, stage_dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        use_copy(std::string(episode.name) + "_" + keyword);
         const BOSS_ENTRY boss = boss_entry(episode.dir, level, keyword);
+        // Nothing on the way to the boss's stage: one entry that comes too late.
         for (int n = 1; n < level; n++)
-            write_level(n, "# nothing on the way to the boss's stage\n");
+            write_level(n, "99999|B||1\n");
         // Eight seconds of the background first, so its clouds have drifted in as they have when a boss comes.
         write_level(level, "0|B||" + std::to_string(boss.background) + "\n80|E|" + keyword + "|" +
                                std::to_string(boss.strength) + "\n");
-        data_dir = stage_dir.c_str();
         session_start();
         reach_main_menu();
         inject_press(session_frame(), BUTTON_A);
@@ -385,12 +395,11 @@ protected:
     {
         char file[32];
         std::snprintf(file, sizeof file, "level%02d.dat", n);
-        std::ofstream(fs::path(stage_dir) / file) << script;
+        std::ofstream(fs::path(data_copy) / file) << script;
     }
 
     static constexpr int WEAVE_FRAMES = 32;
     static inline int weave_start = 0;
-    std::string stage_dir;
 };
 
 TEST_P(BossReview, Boss01)
