@@ -119,9 +119,10 @@ void start_playback(const OPTIONS &o)
     session.replay_path = path;
     session.verify = o.verify;
     if (o.verify) {
-        // Headless and unpaced: nothing to show, nothing to hear.
+        // Headless and unpaced: nothing to show, and nothing to hear unless an audio driver is asked
+        // for (a test mixes the sound beside the game to show that it changes nothing).
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     replay_play_start(std::move(file), !o.verify);
 }
