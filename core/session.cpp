@@ -154,6 +154,7 @@ const REPLAY_BLOB *played_blob(const char *name)
     return nullptr;
 }
 
+// Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
 void hash_value(uint64_t &h, const auto &v)
 {
     h = hash_bytes(h, &v, sizeof v);
@@ -326,7 +327,7 @@ uint64_t data_files_hash()
         h = hash_bytes(h, name.c_str(), name.size() + 1);
         if (!read_file((root / rel).string(), bytes))
             bytes.clear();
-        hash_value(h, bytes.size());
+        hash_value(h, uint64_t(bytes.size()));
         h = hash_bytes(h, bytes.data(), bytes.size());
     }
     return h;
