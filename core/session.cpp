@@ -63,31 +63,15 @@ bool read_file(const std::string &path, std::string &out)
     return ok;
 }
 
-// Written beside the target first and renamed over it, so a reader never sees half a file.
-bool write_atomically(const std::string &path, const std::string &bytes)
-{
-    const std::string temp = path + ".new";
-    FILE *f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 void write_recording()
 {
     replay_record_finish(nullptr);
     const std::string bytes = replay_record_bytes();
-    if (!session.record_path.empty() && !write_atomically(session.record_path, bytes))
+    if (!session.record_path.empty() && !write_file_atomically(session.record_path, bytes))
         std::fprintf(stderr, "cannot write the recording %s: %s\n", session.record_path.c_str(),
                      std::strerror(errno));
     if (!session.last_path.empty())
-        write_atomically(session.last_path, bytes);
+        write_file_atomically(session.last_path, bytes);
 }
 
 [[noreturn]] void refuse(const std::string &path, const std::string &reason)
@@ -154,6 +138,7 @@ const REPLAY_BLOB *played_blob(const char *name)
     return nullptr;
 }
 
+// Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
 void hash_value(uint64_t &h, const auto &v)
 {
     h = hash_bytes(h, &v, sizeof v);
@@ -326,7 +311,7 @@ uint64_t data_files_hash()
         h = hash_bytes(h, name.c_str(), name.size() + 1);
         if (!read_file((root / rel).string(), bytes))
             bytes.clear();
-        hash_value(h, bytes.size());
+        hash_value(h, uint64_t(bytes.size()));
         h = hash_bytes(h, bytes.data(), bytes.size());
     }
     return h;

@@ -1,9 +1,6 @@
 // Settings kept between runs, read at start and written whenever the player changes one.
 #include "core/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -40,23 +37,6 @@ constexpr const char *file_name = "settings.txt";
 SETTINGS current;
 // Off until settings_load: the tests' sessions never read or write a settings file.
 bool active = false;
-
-// Temporary file, flushed to disk, then renamed over the old one: a crash leaves either file whole.
-bool write_atomically(const std::string &path, const std::string &text)
-{
-    const std::string temp = path + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -148,5 +128,5 @@ void settings_changed(uint32_t what)
         if (what & row.bit)
             current.*row.value = now.*row.value;
     if (session_may_write())
-        write_atomically(player_file(file_name), settings_text(current));
+        write_file_atomically(player_file(file_name), settings_text(current));
 }
