@@ -1,9 +1,12 @@
 // Finding the data directory, and the folder of the player's own files.
 #include "core/data_dir.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -90,4 +93,21 @@ std::string player_file(const char *name)
     if (!is_dir(folder))
         return std::string(data_dir) + "/" + name;
     return (folder / name).string();
+}
+
+bool write_file_atomically(const std::string &path, const std::string &bytes)
+{
+    const std::string temp = path + ".new";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    const int why = errno;
+    unlink(temp.c_str());
+    errno = why;
+    return false;
 }

@@ -3,6 +3,7 @@
 
 #include "core/data_dir.h"
 #include "core/options.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "platform/platform.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     if (status != OPTIONS_RUN)
         return status;
     data_dir_locate();
+    session_begin(options);
     settings_load();
     if (options.fullscreen >= 0)
         plat_set_fullscreen(options.fullscreen);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "platform/platform.h"
@@ -51,6 +52,9 @@ void axis_pair(int value, int negative, int positive)
 
 void screenshot()
 {
+    // A recording being played leaves no files behind.
+    if (!session_may_write())
+        return;
     char name[32];
     std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
     screenshot_no++;

@@ -9,6 +9,7 @@
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/session.h"
 #include "core/settings.h"
 #include "core/support.h"
 #include "frontend/font.h"
@@ -197,6 +198,7 @@ bool main_loop_frame()
     fps_display();
     plat_flip(screen);
     pacing_frame();
+    session_frame_end();
     return state_main != ST_QUIT;
 }
 
@@ -206,5 +208,5 @@ void game_run()
     while (main_loop_frame()) {
     }
     hiscore_save();
-    std::exit(0);
+    std::exit(session_end());
 }

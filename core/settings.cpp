@@ -1,17 +1,14 @@
 // Settings kept between runs, read at start and written whenever the player changes one.
 #include "core/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "core/data_dir.h"
 #include "core/pacing.h"
+#include "core/session.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 
@@ -40,23 +37,6 @@ constexpr const char *file_name = "settings.txt";
 SETTINGS current;
 // Off until settings_load: the tests' sessions never read or write a settings file.
 bool active = false;
-
-// Temporary file, flushed to disk, then renamed over the old one: a crash leaves either file whole.
-bool write_atomically(const std::string &path, const std::string &text)
-{
-    const std::string temp = path + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -101,11 +81,15 @@ void settings_load()
 {
     active = true;
     current = SETTINGS{};
-    std::ifstream in(player_file(file_name));
-    if (in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!settings_parse(text.str(), current))
+    // Through the session: a recording being played brings the settings it started with.
+    if (FILE *f = session_file_open(file_name)) {
+        std::string text;
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+        if (!settings_parse(text, current))
             current = SETTINGS{};
     }
     if (current.known & SETTING_FULLSCREEN)
@@ -143,5 +127,6 @@ void settings_changed(uint32_t what)
     for (const SETTING_ROW &row : rows)
         if (what & row.bit)
             current.*row.value = now.*row.value;
-    write_atomically(player_file(file_name), settings_text(current));
+    if (session_may_write())
+        write_file_atomically(player_file(file_name), settings_text(current));
 }

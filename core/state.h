@@ -35,5 +35,6 @@ void game_init();
 // Returns false once the state is ST_QUIT.
 bool main_loop_frame();
 
-// The program's life after start-up: music, the loop, the table saved, exit(0).
+// The program's life after start-up: music, the loop, the table saved, exit (0 unless a
+// recording being played goes wrong).
 [[noreturn]] void game_run();

@@ -16,6 +16,7 @@
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/session.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
@@ -36,10 +37,7 @@ constexpr char blank_name[] = "    ";
 // lower-case letter, a byte above 0x7F) loads as this one, which it shows and which saves back as it is.
 constexpr char unshown_mark = '?';
 
-std::string hiscore_path()
-{
-    return player_file("highscore.txt");
-}
+constexpr char hiscore_name[] = "highscore.txt";
 
 std::string parent_dir(const std::string &path)
 {
@@ -176,7 +174,7 @@ void hiscore_read(FILE *f)
 
 void hiscore_load()
 {
-    FILE *f = std::fopen(hiscore_path().c_str(), "r");
+    FILE *f = session_file_open(hiscore_name);
     if (f == nullptr)
         return;
     hiscore_read(f);
@@ -187,7 +185,9 @@ void hiscore_load()
 // so that a failed save, a crash or a power loss at any moment leaves one whole table or the other.
 void hiscore_save()
 {
-    const std::string path = hiscore_path();
+    if (!session_may_write())
+        return;
+    const std::string path = player_file(hiscore_name);
     struct stat old {};
     const bool exists = stat(path.c_str(), &old) == 0;
     // A table the player made read-only (or that is not a plain file) may not be written.

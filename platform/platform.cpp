@@ -13,12 +13,18 @@
 #include <string>
 
 #include "platform/controls.h"
-
+#include "platform/replay.h"
 #include "qorv_config.h"
 
 namespace {
 
 uint32_t (*installed_clock)() = nullptr;
+
+// The clock itself, as the pacing of flips reads it: not part of a recording.
+uint32_t clock_now()
+{
+    return installed_clock != nullptr ? installed_clock() : SDL_GetTicks();
+}
 
 // SDL drops whatever comes while its event queue is full, a quit too, and the game takes one event
 // a frame: under a flood of input the window could not be closed. Every event passes this filter
@@ -358,7 +364,7 @@ uint64_t last_slot = 0;
 // that went back (a test clock given back, the tick count wrapping) starts the slots afresh.
 void pace_after_flip()
 {
-    const uint64_t now = uint64_t(plat_ticks()) * 3;
+    const uint64_t now = uint64_t(clock_now()) * 3;
     const uint64_t next = last_slot + slot_thirds;
     if (installed_clock != nullptr || now >= next || next - now > slot_thirds) {
         last_slot = now;
@@ -372,7 +378,9 @@ void pace_after_flip()
 
 uint32_t plat_ticks()
 {
-    return installed_clock != nullptr ? installed_clock() : SDL_GetTicks();
+    if (replay_playing())
+        return replay_play_tick();
+    return replay_tick(clock_now());
 }
 
 void plat_set_clock(uint32_t (*clock)())
@@ -380,7 +388,9 @@ void plat_set_clock(uint32_t (*clock)())
     installed_clock = clock;
 }
 
-int plat_poll_event(SDL_Event *event)
+namespace {
+
+int live_poll_event(SDL_Event *event)
 {
     if (quit_seen) {
         if (event != nullptr) {
@@ -411,6 +421,37 @@ int plat_poll_event(SDL_Event *event)
         }
     }
     return 0;
+}
+
+// While a recording plays, the player's own input only ends it: the window's quit reaches the game.
+int playback_poll_event(SDL_Event *event)
+{
+    SDL_Event live;
+    bool quit = quit_seen != 0;
+    quit_seen = 0;
+    while (SDL_PollEvent(&live))
+        quit = quit || live.type == SDL_QUIT;
+    if (quit) {
+        replay_play_stop();
+        if (event != nullptr) {
+            *event = SDL_Event{};
+            event->type = SDL_QUIT;
+        }
+        return 1;
+    }
+    return replay_play_event(event);
+}
+
+}  // namespace
+
+int plat_poll_event(SDL_Event *event)
+{
+    if (replay_playing())
+        return playback_poll_event(event);
+    const int result = live_poll_event(event);
+    if (event != nullptr)
+        replay_event(result, *event);
+    return result;
 }
 
 std::vector<std::string> plat_controls_load(const char *path)
@@ -553,8 +594,10 @@ int plat_flip(SDL_Surface *surface)
     } else {
         result = SDL_Flip(surface);
     }
+    // A recording being played keeps its own pace.
     if constexpr (qorv_config::flip_pacing != 0) {
-        pace_after_flip();
+        if (!replay_playing())
+            pace_after_flip();
     }
     return result;
 }

@@ -8,7 +8,7 @@
 //   <frame> <screen hash> <state hash> <sprites> <firebomb shots made> <loading>
 // goes to stdout. The state hash covers the sprite list in order and the sounds started.
 //
-// Under callgrind (--collect-atstart=no --instr-atstart=no --separate-threads=yes) every measured frame
+// Under callgrind (--collect-atstart=no --instr-atstart=no --separate-threads=yes) every counted frame
 // leaves two dumps: "game <frame>" is the whole frame of the main loop, "floor <frame>" is the same frame's
 // blits onto the screen done again with bare SDL: the same pictures, their colour key and alpha set once,
 // RLE-encoded beforehand, nothing else. scripts/bench reads both.
@@ -352,7 +352,8 @@ std::string stage_data(const WINDOW &w)
         return (fs::path(dir) / file).string();
     };
     for (int n = 1; n < w.level; n++)
-        std::ofstream(level_file(n)) << "# nothing on the way\n";
+        // Nothing on the way: one entry that never comes, as a stage without any is refused.
+        std::ofstream(level_file(n)) << "99999|B||1\n";
     if (w.boss_only) {
         const std::string keyword = "BOSS0" + std::to_string(w.level);
         const std::string script = boss_script(level_file(w.level), keyword);
@@ -419,8 +420,15 @@ int main(int argc, char **argv)
         session_run(1, FRAME_MS);
     }
 
-    CALLGRIND_START_INSTRUMENTATION;
+    // QORV_FRAMES_EVERY=k counts only every k-th frame (for a slow library); the others still run and print.
+    const char *every_text = std::getenv("QORV_FRAMES_EVERY");
+    const int every = every_text && std::atoi(every_text) > 0 ? std::atoi(every_text) : 1;
+    if (every == 1)
+        CALLGRIND_START_INSTRUMENTATION;
     for (int n = 0; n < window->measured; n++) {
+        const bool counted = n % every == 0;
+        if (counted && every > 1)
+            CALLGRIND_START_INSTRUMENTATION;
         play_frame();
         if (n == window->firebomb_at && state_main == ST_PLAYING)
             // The item lands 20 pixels right of where it is put: on the ship's middle.
@@ -429,18 +437,22 @@ int main(int argc, char **argv)
         const int masks = colmap_count();
         music_loaded = false;
         char name[32];
-        recording = true;
-        collect(true);
+        recording = counted;
+        collect(counted);
         session_run(1, FRAME_MS);
         collect(false);
         recording = false;
-        std::snprintf(name, sizeof name, "game %d", n);
-        CALLGRIND_DUMP_STATS_AT(name);
-        collect(true);
-        replay_floor();
-        collect(false);
-        std::snprintf(name, sizeof name, "floor %d", n);
-        CALLGRIND_DUMP_STATS_AT(name);
+        if (counted) {
+            std::snprintf(name, sizeof name, "game %d", n);
+            CALLGRIND_DUMP_STATS_AT(name);
+            collect(true);
+            replay_floor();
+            collect(false);
+            std::snprintf(name, sizeof name, "floor %d", n);
+            CALLGRIND_DUMP_STATS_AT(name);
+            if (every > 1)
+                CALLGRIND_STOP_INSTRUMENTATION;
+        }
         const int made = state_main == ST_PLAYING ? count_of_type(SP_PL_FIREBOMB) - fireballs : 0;
         // Loading: masks of a picture no sprite had used (m), music (M); "-" for a frame of play only.
         std::string loading;

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/replay.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -299,6 +301,174 @@ TEST(Program, CommandLineHelpVersionAndMistakes)
     }
     // None of them starts the game, so nothing is written into the data directory.
     EXPECT_FALSE(fs::exists(dir / "_episode1" / "highscore.txt"));
+    fs::remove_all(dir);
+}
+
+namespace {
+
+std::string file_bytes(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put_file(const fs::path &p, const std::string &bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+const fs::path corpus = fs::path(QORV_SOURCE_DIR) / "tests" / "replays";
+
+struct PLAYED {
+    int status;
+    std::string out;
+};
+
+PLAYED verify(const std::string &program, const fs::path &cwd, const fs::path &replay)
+{
+    RUN run = start(program, cwd, {"--replay", replay.string(), "--verify"}, true);
+    const std::string out = read_all(run.out);
+    return {wait_exit(run.pid, std::chrono::seconds(60)), out};
+}
+
+}  // namespace
+
+TEST(Program, BadReplayFilesAreRefusedInOneLineWithStatusTwo)
+{
+    const fs::path dir = work_folder("bad_replays", QORV_TEST_DATA_DIR, "_episode1");
+    const std::string good = file_bytes(corpus / "episode1-pause.qrp");
+    ASSERT_GT(good.size(), 1000u);
+    std::string version = good;
+    version[8] = 9;
+    std::string random(4096, '\0');
+    for (size_t i = 0; i < random.size(); i++)
+        random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    put_file(dir / "empty.qrp", "");
+    put_file(dir / "random.qrp", random);
+    put_file(dir / "version.qrp", version);
+    put_file(dir / "header.qrp", good.substr(0, 30));
+    fs::create_directory(dir / "folder.qrp");
+    // Shipped data that differs from the recording's.
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    fs::copy(dir / "_episode1", other / "_episode1", fs::copy_options::recursive);
+    std::ofstream(other / "_episode1" / "level01.dat", std::ios::app) << "2000|T|changed|10\n";
+
+    const struct {
+        const char *program;
+        fs::path cwd;
+        fs::path file;
+        const char *reason;
+    } cases[] = {
+        {"qorv_episode1", dir, dir / "empty.qrp", "empty file"},
+        {"qorv_episode1", dir, dir / "random.qrp", "not a QORV replay"},
+        {"qorv_episode1", dir, dir / "version.qrp", "replay format version 9"},
+        {"qorv_episode1", dir, dir / "header.qrp", "truncated header"},
+        {"qorv_episode1", dir, dir / "folder.qrp", "is a directory"},
+        {"qorv_episode1", dir, dir / "missing.qrp", "cannot read"},
+        {"qorv_ruvo", QORV_BUILD_DIR, corpus / "episode1-pause.qrp", "recorded with episode1, this is ruvo"},
+        {"qorv_episode1", other, corpus / "episode1-pause.qrp", "recorded with other data files"},
+    };
+    for (const auto &c : cases) {
+        const PLAYED p = verify(c.program, c.cwd, c.file);
+        EXPECT_EQ(p.status, 2) << c.file << ": " << p.out;
+        const std::string want = "replay " + c.file.string() + ": " + c.reason;
+        EXPECT_EQ(p.out.rfind(want, 0), 0u) << p.out;
+        EXPECT_EQ(p.out.find('\n'), p.out.size() - 1) << "one line: " << p.out;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Program, ACutRecordingPlaysUpToItsLastCompleteFrame)
+{
+    const fs::path dir = work_folder("cut_replay", QORV_TEST_DATA_DIR, "_episode1");
+    const std::string good = file_bytes(corpus / "episode1-pause.qrp");
+    put_file(dir / "cut.qrp", good.substr(0, good.size() / 2));
+    const PLAYED p = verify("qorv_episode1", QORV_BUILD_DIR, dir / "cut.qrp");
+    EXPECT_EQ(p.status, 2) << p.out;
+    EXPECT_NE(p.out.find(": cut short after frame "), std::string::npos) << p.out;
+    fs::remove_all(dir);
+}
+
+TEST(Program, AnAlteredInputShowsAsTheFirstFrameThatDiffers)
+{
+    const fs::path dir = work_folder("altered_replay", QORV_TEST_DATA_DIR, "_episode1");
+    std::string bytes = file_bytes(corpus / "episode1-pause.qrp");
+    // The press of A that ends the splash becomes a button the game does not use.
+    const std::string press("\x42\x00\x0c", 3);
+    const size_t at = bytes.find(press, 64);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 2] = 11;
+    put_file(dir / "altered.qrp", bytes);
+    const PLAYED p = verify("qorv_episode1", QORV_BUILD_DIR, dir / "altered.qrp");
+    EXPECT_EQ(p.status, 1) << p.out;
+    EXPECT_NE(p.out.find(": frame 60 differs: recorded score 0, lives 0, level 0, state 1/"), std::string::npos)
+        << p.out;
+    EXPECT_NE(p.out.find("; replayed score 0, lives 0, level 0, state 0/"), std::string::npos) << p.out;
+    fs::remove_all(dir);
+}
+
+// A run records itself; its recording carries the table and the settings it read and plays back
+// without touching the player's files.
+TEST(Program, ARunRecordsItselfAndPlaysBackWithoutWritingThePlayersFiles)
+{
+    const fs::path dir = work_folder("record", QORV_TEST_DATA_DIR, "_episode1");
+    const std::string table = "ANNA 90000\nBEN 8000\nCARL 700\nDORA 60\nEVE 5\n";
+    put_file(dir / "_episode1" / "highscore.txt", table);
+    const std::string settings = "difficulty 2\nshow_fps 1\n";
+    put_file(dir / "_episode1" / "settings.txt", settings);
+    RUN run = start("qorv_episode1", dir, {"--record", (dir / "mine.qrp").string()});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(catches_sigint(run.pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(run.pid), 0);
+    read_all(run.out);
+
+    const std::string recorded = file_bytes(dir / "mine.qrp");
+    EXPECT_EQ(file_bytes(dir / "_episode1" / "last-session.qrp"), recorded);
+    EXPECT_FALSE(fs::exists(dir / "mine.qrp.new"));
+    REPLAY_FILE file;
+    ASSERT_EQ(replay_parse(recorded, file), "");
+    EXPECT_TRUE(file.complete);
+    EXPECT_EQ(file.header.episode, "episode1");
+    ASSERT_EQ(file.header.blobs.size(), 2u);
+    EXPECT_EQ(file.header.blobs[0].name, "highscore.txt");
+    EXPECT_EQ(file.header.blobs[0].data, table);
+    EXPECT_EQ(file.header.blobs[1].name, "settings.txt");
+    EXPECT_EQ(file.header.blobs[1].data, settings);
+
+    // The player's table changes after the session; the playback still uses the recorded one.
+    const std::string later = "ZED 1\nZED 1\nZED 1\nZED 1\nZED 1\n";
+    put_file(dir / "_episode1" / "highscore.txt", later);
+    fs::remove(dir / "_episode1" / "settings.txt");
+    fs::remove(dir / "_episode1" / "last-session.qrp");
+    const PLAYED p = verify("qorv_episode1", dir, dir / "mine.qrp");
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_NE(p.out.find("checkpoints match"), std::string::npos) << p.out;
+    EXPECT_EQ(file_bytes(dir / "_episode1" / "highscore.txt"), later);
+    EXPECT_FALSE(fs::exists(dir / "_episode1" / "settings.txt"));
+    EXPECT_FALSE(fs::exists(dir / "_episode1" / "last-session.qrp"));
+    fs::remove_all(dir);
+}
+
+// Where the last session cannot be written (here a folder stands in its place, which even root
+// cannot replace with a file) the game runs and ends as always.
+TEST(Program, AnUnwritableLastSessionDoesNotStopTheGame)
+{
+    const fs::path dir = work_folder("unwritable", QORV_TEST_DATA_DIR, "_episode1");
+    fs::create_directory(dir / "_episode1" / "last-session.qrp");
+    RUN run = start("qorv_episode1", dir);
+    ASSERT_TRUE(catches_sigint(run.pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(run.pid, SIGTERM);
+    const int status = wait_exit(run.pid);
+    const std::string out = read_all(run.out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(fs::is_directory(dir / "_episode1" / "last-session.qrp"));
+    EXPECT_TRUE(fs::exists(dir / "_episode1" / "highscore.txt")) << "the table is still saved";
     fs::remove_all(dir);
 }
 

@@ -137,7 +137,7 @@ TEST_F(SettingsStart, AChangeIsSavedAtOnceWithoutLeavingATemporaryFile)
     settings_changed(SETTING_DIFFICULTY);
     EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 80\n");
     for (const auto &entry : fs::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find("settings.txt."), std::string::npos) << entry.path();
 
     // The next start brings both back; the volume down button is saved too.
     difficulty = 0;
