@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/data_dir.h"
+#include "core/state.h"
 
 BMP_CACHE *bmp_cache = nullptr;
 
@@ -240,8 +241,69 @@ int surface_set_colorkey(SDL_Surface *s, uint32_t flag, uint32_t key)
     return SDL_SetColorKey(s, flag, key);
 }
 
+namespace {
+
+bool screen_format(const SDL_PixelFormat *f)
+{
+    const SDL_PixelFormat *d = screen->format;
+    return f->BitsPerPixel == d->BitsPerPixel && f->Rmask == d->Rmask && f->Gmask == d->Gmask && f->Bmask == d->Bmask &&
+           f->Amask == 0 && d->Amask == 0;
+}
+
+// Whether this library draws a picture of the screen's format, keyed (RLE) or not, blended at full
+// alpha exactly as it draws it unblended: tried once on every 16-bit value over a mixed background.
+// Classic SDL does for keyed pictures and mixes in a 32nd of the background for others; the SDL 2
+// based compatibility library does for both, and blends pixel by pixel, far slower, while asked to.
+bool opaque_blend_is_plain(bool keyed)
+{
+    static int known[2] = {-1, -1};
+    int &k = known[keyed ? 1 : 0];
+    if (k >= 0)
+        return k == 1;
+    k = 0;
+    const SDL_PixelFormat *f = screen->format;
+    if (f->BitsPerPixel != 16)
+        return false;
+    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    SDL_Surface *blended = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    SDL_Surface *plain = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    if (picture && blended && plain) {
+        uint32_t mix = 0x9e3779b9u;
+        for (int y = 0; y < 256; y++) {
+            for (int x = 0; x < 256; x++) {
+                put_pixel(picture, x, y, static_cast<uint32_t>(y * 256 + x));
+                mix = mix * 1664525u + 1013904223u;
+                put_pixel(blended, x, y, mix >> 16);
+                put_pixel(plain, x, y, mix >> 16);
+            }
+        }
+        if (keyed)
+            SDL_SetColorKey(picture, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        SDL_BlitSurface(picture, nullptr, plain, nullptr);
+        SDL_SetAlpha(picture, keyed ? SDL_SRCALPHA | SDL_RLEACCEL : SDL_SRCALPHA, SDL_ALPHA_OPAQUE);
+        SDL_BlitSurface(picture, nullptr, blended, nullptr);
+        k = 1;
+        for (int y = 0; y < 256 && k == 1; y++)
+            if (std::memcmp(static_cast<uint8_t *>(blended->pixels) + y * blended->pitch,
+                            static_cast<uint8_t *>(plain->pixels) + y * plain->pitch, 512) != 0)
+                k = 0;
+    }
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(blended);
+    SDL_FreeSurface(plain);
+    return k == 1;
+}
+
+}  // namespace
+
 int surface_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value)
 {
+    // A full alpha that this library draws exactly as none is asked for as none (keyed pictures as
+    // tried, with their RLE encoding).
+    const bool keyed = (s->flags & SDL_SRCCOLORKEY) != 0;
+    if ((flag & SDL_SRCALPHA) && value == SDL_ALPHA_OPAQUE && keyed == ((flag & SDL_RLEACCEL) != 0) && screen &&
+        screen_format(s->format) && opaque_blend_is_plain(keyed))
+        flag &= ~uint32_t(SDL_SRCALPHA);
     const uint32_t want = requested(flag, SDL_SRCALPHA);
     if (want == (s->flags & (SDL_SRCALPHA | shown_rle_flag())) && (!want || value == s->format->alpha))
         return 0;

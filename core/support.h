@@ -39,7 +39,8 @@ void bmp_preload();
 
 // SDL_SetColorKey and SDL_SetAlpha, left out when they would set what is set already. Classic SDL leaves
 // such a call out itself; the SDL 2 based compatibility library rebuilds the surface's blit data on every
-// call, which costs more than the blit that follows.
+// call, which costs more than the blit that follows. A full alpha on a picture of the screen's format
+// becomes no alpha where the library draws both alike (it blends pixel by pixel otherwise).
 int surface_set_colorkey(SDL_Surface *s, uint32_t flag, uint32_t key);
 int surface_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value);
 

@@ -106,14 +106,6 @@ bool age_exempt(int32_t type)
     return type == SP_EN_BOSS01 || type == SP_EN_BOSS02 || type == SP_EN_BOSS03 || type == SP_MENUTEXT;
 }
 
-bool screen_format(const SDL_Surface *img)
-{
-    const SDL_PixelFormat *a = img->format;
-    const SDL_PixelFormat *b = screen->format;
-    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
-           a->Amask == b->Amask;
-}
-
 SDL_Rect frame_rect(const SPRITE *s)
 {
     return SDL_Rect{static_cast<Sint16>(s->frame * s->w), 0, static_cast<Uint16>(s->w), static_cast<Uint16>(s->h)};
@@ -190,11 +182,8 @@ void sprite_display(int mask)
             blit_calpha(s->img, &src, screen, &dst);
         } else {
             // Without SDL_RLEACCEL classic SDL drops the RLE encoding of the colour key: same
-            // picture, four times the cost. An opaque keyed picture of the screen's own format is drawn
-            // the same with blending off, and the SDL 2 based compatibility library blends it pixel by
-            // pixel, at 16 times the cost, while blending is on.
-            const bool opaque = s->alpha == SDL_ALPHA_OPAQUE && (s->img->flags & SDL_SRCCOLORKEY) && screen_format(s->img);
-            surface_set_alpha(s->img, opaque ? SDL_RLEACCEL : SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
+            // picture, four times the cost.
+            surface_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
             SDL_BlitSurface(s->img, &src, screen, &dst);
         }
     }
