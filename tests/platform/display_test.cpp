@@ -56,13 +56,19 @@ TEST_F(PlatformTest, ClockCanBeReplacedAndGivenBack)
 
 TEST_F(PlatformTest, FlipWithTestClockNeverSleeps)
 {
+    // What the flips themselves cost here: far more on some SDL libraries than on others.
+    const uint32_t raw_start = SDL_GetTicks();
+    for (int i = 0; i < 200; i++) {
+        SDL_Flip(screen);
+    }
+    const uint32_t raw = SDL_GetTicks() - raw_start;
     test_clock_install(0);
     const uint32_t start = SDL_GetTicks();
-    // Sleeping to the 60 Hz slots would take over three seconds.
+    // Sleeping to the 60 Hz slots would take over three seconds where flips cost nothing.
     for (int i = 0; i < 200; i++) {
         plat_flip(screen);
     }
-    EXPECT_LT(SDL_GetTicks() - start, 1000u);
+    EXPECT_LT(SDL_GetTicks() - start, raw + 1000u);
     plat_set_clock(nullptr);
 }
 

@@ -6,23 +6,18 @@
 //
 // Scenarios: "game" (a whole game: through stage 1 to its boss, game over, a name entered, quit)
 // and "pause" (the options changed, a game paused, continued, paused and left, quit).
+// With QORV_RECORDER_TRACE set, every lost life is logged with what was near the ship.
 #include <SDL.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <algorithm>
-#include <cmath>
-#include <functional>
-
 #include <sys/wait.h>
 #include <unistd.h>
-#include <map>
-#include <vector>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/data_dir.h"
-#include "core/pacing.h"
 #include "core/session.h"
 #include "core/state.h"
 #include "frontend/hiscore.h"
