@@ -11,7 +11,6 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
