@@ -6,6 +6,7 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
+#include "core/support.h"
 #include "frontend/font.h"
 #include "platform/platform.h"
 #include "qorv_config.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
         return 1;
     }
     plat_set_clock(still_clock);
+    surface_calls_init();
     font_init();
 
     benchmark::Initialize(&argc, argv);

@@ -173,6 +173,7 @@ void game_init()
     controls_load();
     plat_set_focus_listener(focus_pauses);
     plat_set_display_listener(display_switched);
+    surface_calls_init();
     if (qorv_config::joystick_support)
         joystick_open();
     keymap_init();

@@ -270,11 +270,13 @@ bool opaque_blend_is_plain(bool keyed)
     if (picture && blended && plain) {
         uint32_t mix = 0x9e3779b9u;
         for (int y = 0; y < 256; y++) {
+            auto *p = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(picture->pixels) + y * picture->pitch);
+            auto *b = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(blended->pixels) + y * blended->pitch);
+            auto *q = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(plain->pixels) + y * plain->pitch);
             for (int x = 0; x < 256; x++) {
-                put_pixel(picture, x, y, static_cast<uint32_t>(y * 256 + x));
+                p[x] = static_cast<uint16_t>(y * 256 + x);
                 mix = mix * 1664525u + 1013904223u;
-                put_pixel(blended, x, y, mix >> 16);
-                put_pixel(plain, x, y, mix >> 16);
+                b[x] = q[x] = static_cast<uint16_t>(mix >> 16);
             }
         }
         if (keyed)
@@ -295,6 +297,12 @@ bool opaque_blend_is_plain(bool keyed)
 }
 
 }  // namespace
+
+void surface_calls_init()
+{
+    opaque_blend_is_plain(false);
+    opaque_blend_is_plain(true);
+}
 
 int surface_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value)
 {

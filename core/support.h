@@ -42,6 +42,9 @@ void bmp_preload();
 // call, which costs more than the blit that follows. A full alpha on a picture of the screen's format
 // becomes no alpha where the library draws both alike (it blends pixel by pixel otherwise).
 int surface_set_colorkey(SDL_Surface *s, uint32_t flag, uint32_t key);
+// Finds out, once the display is open, how the library draws full alphas (a few blits at start-up
+// instead of in the first frame that draws with alpha).
+void surface_calls_init();
 int surface_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value);
 
 uint32_t get_pixel(SDL_Surface *s, int x, int y);

@@ -30,13 +30,21 @@ uint8_t *build_bitmap(SDL_Surface *img, int frame, int fw)
     auto *map = static_cast<uint8_t *>(safe_malloc(bytes));
     std::memset(map, 0, bytes);
     const uint32_t key = img->format->colorkey;
+    const SDL_Rect &clip = img->clip_rect;
+    const bool unclipped = clip.x <= frame * fw && clip.y <= 0 && clip.x + clip.w >= frame * fw + fw && clip.y + clip.h >= h;
     int bit = 0;
     for (int y = 0; y < h; y++) {
-        for (int x = frame * fw; x < frame * fw + fw; x++) {
+        // The game's pictures are 16-bit: their rows are read straight, the same pixels get_pixel gives.
+        if (img->format->BytesPerPixel == 2 && unclipped) {
+            const auto *row = reinterpret_cast<const uint16_t *>(static_cast<const uint8_t *>(img->pixels) + y * img->pitch);
+            for (int x = frame * fw; x < frame * fw + fw; x++, bit++)
+                if (row[x] != key)
+                    map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+            continue;
+        }
+        for (int x = frame * fw; x < frame * fw + fw; x++, bit++)
             if (get_pixel(img, x, y) != key)
                 map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
-            bit++;
-        }
     }
     return map;
 }

@@ -9,9 +9,10 @@
 // goes to stdout. The state hash covers the sprite list in order and the sounds started.
 //
 // Under callgrind (--collect-atstart=no --instr-atstart=no --separate-threads=yes) every counted frame
-// leaves two dumps: "game <frame>" is the whole frame of the main loop, "floor <frame>" is the same frame's
+// leaves three dumps: "game <frame>" is the whole frame of the main loop, "floor <frame>" is the same frame's
 // blits onto the screen done again with bare SDL: the same pictures, their colour key and alpha set once,
-// RLE-encoded beforehand, nothing else. scripts/bench reads both.
+// RLE-encoded beforehand, nothing else; "flip <frame>" is one more flip of the screen alone, what the
+// library's presenting costs. scripts/bench reads them.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -449,6 +450,12 @@ int main(int argc, char **argv)
             replay_floor();
             collect(false);
             std::snprintf(name, sizeof name, "floor %d", n);
+            CALLGRIND_DUMP_STATS_AT(name);
+            // The flip on its own, to tell the frame's work from the library's presenting.
+            collect(true);
+            SDL_Flip(screen);
+            collect(false);
+            std::snprintf(name, sizeof name, "flip %d", n);
             CALLGRIND_DUMP_STATS_AT(name);
             if (every > 1)
                 CALLGRIND_STOP_INSTRUMENTATION;
