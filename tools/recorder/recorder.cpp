@@ -5,7 +5,8 @@
 //   qorv_recorder DATA_DIR SCENARIO OUT.qrp      (run in the folder that holds DATA_DIR)
 //
 // Scenarios: "game" (a whole game: through stage 1 to its boss, game over, a name entered, quit)
-// and "pause" (the options changed, a game paused, continued, paused and left, quit).
+// and "pause" (the options changed, a game paused, continued, paused and left, quit); "long" plays
+// on as long as the ship lasts, up to ten minutes, for the benchmarks.
 // With QORV_RECORDER_TRACE set, every lost life is logged with what was near the ship.
 #include <SDL.h>
 #include <sys/wait.h>
@@ -344,6 +345,35 @@ void scenario_game()
     quit_from_title();
 }
 
+// As long a game as the ship lasts, up to ten minutes of play: the stages and bosses it reaches
+// for the benchmarks of real frames (not part of the corpus the tests verify).
+void scenario_long()
+{
+    to_main_menu();
+    menu_pick(0);
+    key(SDLK_SPACE, true);
+    run_until(
+        [] {
+            autopilot_step(true);
+            return state_main != ST_PLAYING;
+        },
+        60 * 60 * 10);
+    key(SDLK_SPACE, false);
+    stick_set(0, 0);
+    if (state_main == ST_PLAYING) {
+        tap(SDLK_ESCAPE);
+        menu_pick(1);
+    }
+    if (!run_until([] { return state_main == ST_HISCORE_ENTRY || state_main == ST_TITLE; }, 900))
+        give_up("no way out of the game");
+    if (state_main == ST_HISCORE_ENTRY) {
+        if (!run_until([] { return entry_cursor == 0; }, 300))
+            give_up("the name entry does not start");
+        entry_choose(39);
+    }
+    quit_from_title();
+}
+
 void scenario_pause()
 {
     to_main_menu();
@@ -387,12 +417,15 @@ void scenario_pause()
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: qorv_recorder DATA_DIR game|pause OUT.qrp\n");
+        std::fprintf(stderr, "usage: qorv_recorder DATA_DIR game|pause|long OUT.qrp\n");
         return 2;
     }
     data_dir = argv[1];
     const std::string scenario = argv[2];
-    void (*run)() = scenario == "game" ? scenario_game : scenario == "pause" ? scenario_pause : nullptr;
+    void (*run)() = scenario == "game"    ? scenario_game
+                    : scenario == "pause" ? scenario_pause
+                    : scenario == "long"  ? scenario_long
+                                          : nullptr;
     if (run == nullptr) {
         std::fprintf(stderr, "qorv_recorder: unknown scenario %s\n", argv[2]);
         return 2;
