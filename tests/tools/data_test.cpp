@@ -297,10 +297,11 @@ TEST(GeneratedMusic, PlayingLeavesTheRandomNumbersAlone)
     SDL_Quit();
 }
 
-// The game starts its music at half the mixer's volume; at that volume every track is still heard well and
-// never clips. Loudness is the root mean square of the first half minute, in dB of full scale; the floors lie
-// just under each episode's quietest track (episode 1's quieter, ruvo's heavier), and at the volumes the
-// tracks were composed with, ten of the twelve lay below them.
+// The game starts its music at half the mixer's volume; at that volume every track is about as loud as the
+// tracks once were at the mixer's full volume, and stays at least 1 dB under full scale. Loudness is the root
+// mean square of the first half minute, in dB of full scale; the floors lie half a dB or so under each
+// episode's quietest track (episode 1's quieter, ruvo's heavier). Without the soft-clipped samples every
+// track lay 2 to 4 dB below them.
 TEST(GeneratedMusic, AtTheStartVolumeTracksAreLoudAndNeverClip)
 {
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -327,7 +328,7 @@ TEST(GeneratedMusic, AtTheStartVolumeTracksAreLoudAndNeverClip)
     constexpr long SECONDS = 30;
     for (const std::string &path : all_modules()) {
         SCOPED_TRACE(path);
-        const double floor_db = path.find("_ruvo") != std::string::npos ? -21.5 : -24.5;
+        const double floor_db = path.find("_ruvo") != std::string::npos ? -18.3 : -21.5;
         Mix_Music *m = Mix_LoadMUS(path.c_str());
         ASSERT_NE(m, nullptr) << Mix_GetError();
         SDL_LockAudio();
@@ -347,7 +348,7 @@ TEST(GeneratedMusic, AtTheStartVolumeTracksAreLoudAndNeverClip)
         const int peak = level.peak;
         SDL_UnlockAudio();
         EXPECT_GT(20.0 * std::log10(rms / 32768.0), floor_db);
-        EXPECT_LT(peak, 32767);
+        EXPECT_LT(20.0 * std::log10(peak / 32768.0), -1.0);
     }
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();

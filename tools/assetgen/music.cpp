@@ -73,9 +73,17 @@ enum SampleId : uint8_t {
 constexpr int drum_note = 24;
 constexpr int hat_note = 35;
 
+// How hard each sample is soft-clipped (see quantize). Kick, snare, bass and tom are played at or near the
+// format's top volume, so only a denser sound makes them louder; on Ruvo the lead, pad and arpeggio too, since
+// its drums and bass are clipped in their synthesis already.
+constexpr double drive_kick = 5.0, drive_snare = 4.0, drive_bass = 4.0, drive_tom = 3.0;
+constexpr double drive_ruvo_lead = 4.0, drive_ruvo_pad = 4.0, drive_ruvo_arp = 3.0;
+
 // ---- Sample synthesis ----
 
-std::vector<int8_t> quantize(std::vector<double> v)
+// Scales to the full 8 bits. A `drive` above 0 then bends the sound through a soft clip that keeps its peak:
+// the loud part of each hit or cycle is held up for longer, so the sound is denser at the same peak.
+std::vector<int8_t> quantize(std::vector<double> v, double drive = 0.0)
 {
     double m = 0.0;
     for (double x : v)
@@ -83,8 +91,12 @@ std::vector<int8_t> quantize(std::vector<double> v)
     if (v.size() % 2)
         v.push_back(0.0);
     std::vector<int8_t> out(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-        out[i] = int8_t(std::lround(std::clamp(v[i] / (m > 0 ? m : 1.0) * 127.0, -127.0, 127.0)));
+    for (size_t i = 0; i < v.size(); ++i) {
+        double x = v[i] / (m > 0 ? m : 1.0);
+        if (drive > 0.0)
+            x = std::tanh(drive * x) / std::tanh(drive);
+        out[i] = int8_t(std::lround(std::clamp(x * 127.0, -127.0, 127.0)));
+    }
     return out;
 }
 
@@ -94,7 +106,7 @@ std::vector<int8_t> quantize(std::vector<double> v)
 // which keeps the loop exact while the two voices beat.
 Sample tone_sample(const char *name, int cycle, int attack_cycles, int loop_cycles, int harmonics,
                    const std::function<double(int, double)> &amp, const std::function<double(double)> &level,
-                   double detune, const std::function<double(double)> &shape = nullptr)
+                   double detune, const std::function<double(double)> &shape = nullptr, double drive = 0.0)
 {
     const int attack = attack_cycles * cycle, total = attack + loop_cycles * cycle;
     const double ratio2 = double(loop_cycles + 1) / loop_cycles;
@@ -115,7 +127,7 @@ Sample tone_sample(const char *name, int cycle, int attack_cycles, int loop_cycl
     }
     Sample s;
     s.name = name;
-    s.data = quantize(v);
+    s.data = quantize(v, drive);
     s.loop_start = size_t(attack) + 2;
     s.loop_len = size_t(loop_cycles) * cycle;
     if (s.loop_start % 2) {
@@ -128,7 +140,8 @@ Sample tone_sample(const char *name, int cycle, int attack_cycles, int loop_cycl
 }
 
 // A one-shot drum rendered by fn(t) at the rate of `note`, `seconds` long, faded out at its end.
-Sample drum_sample(const char *name, int note, double seconds, const std::function<double(double)> &fn)
+Sample drum_sample(const char *name, int note, double seconds, const std::function<double(double)> &fn,
+                   double drive = 0.0)
 {
     const double rate = note_rate(note);
     const size_t n = size_t(seconds * rate);
@@ -137,7 +150,7 @@ Sample drum_sample(const char *name, int note, double seconds, const std::functi
         v[i + 2] = fn(double(i) / rate) * std::min(1.0, double(n - i) / (0.01 * rate));
     Sample s;
     s.name = name;
-    s.data = quantize(v);
+    s.data = quantize(v, drive);
     return s;
 }
 
@@ -169,7 +182,7 @@ std::array<Sample, sample_count> make_samples(Episode ep)
             const double body = osc_sine(ph) * env_exp(t, ruvo ? 0.16 : 0.1);
             const double click = noise.white() * env_exp(t, 0.003);
             return ruvo ? saturate(2.2 * body + 0.3 * click) : body + 0.25 * click;
-        });
+        }, drive_kick);
         s[smp_kick - 1].volume = 64;
     }
     {
@@ -187,7 +200,7 @@ std::array<Sample, sample_count> make_samples(Episode ep)
                 v = saturate(1.5 * v + 0.5 * ring.band * env_exp(t, 0.12));
             }
             return v;
-        });
+        }, drive_snare);
         s[smp_snare - 1].volume = 58;
     }
     for (int open = 0; open < 2; ++open) {
@@ -208,7 +221,7 @@ std::array<Sample, sample_count> make_samples(Episode ep)
         s[smp_perc - 1] = drum_sample("tom", drum_note, 0.35, [&](double t) {
             ph += glide(t, 210.0, 110.0, 0.2) / drum_rate;
             return osc_sine(ph) * env_exp(t, 0.13) + 0.15 * osc_sine(2.0 * ph) * env_exp(t, 0.03);
-        });
+        }, drive_tom);
         s[smp_perc - 1].volume = 46;
     } else {
         s[smp_perc - 1] = drum_sample("metal", drum_note, 0.4, [&](double t) {
@@ -235,7 +248,7 @@ std::array<Sample, sample_count> make_samples(Episode ep)
             [](int k, double t) {
                 return (0.7 * saw_amp(k) + 0.3 * pulse_amp(k, 0.5)) * rolloff(k, 16.0 - 12.0 * std::sqrt(t));
             },
-            [](double t) { return 1.0 - 0.35 * t; }, 0.0);
+            [](double t) { return 1.0 - 0.35 * t; }, 0.0, nullptr, drive_bass);
         s[smp_bass - 1].volume = 58;
         // A bright quarter-pulse lead that settles a little after its attack.
         s[smp_lead - 1] = tone_sample(
@@ -257,7 +270,7 @@ std::array<Sample, sample_count> make_samples(Episode ep)
         s[smp_bass - 1] = tone_sample(
             "bass", 128, 6, 2, 36,
             [](int k, double t) { return (0.6 * saw_amp(k) + (k == 1 ? 0.5 : 0.0)) * rolloff(k, 10.0 - 5.0 * t); },
-            [](double t) { return 1.0 - 0.2 * t; }, 0.0, [](double x) { return std::tanh(2.5 * x); });
+            [](double t) { return 1.0 - 0.2 * t; }, 0.0, [](double x) { return std::tanh(2.5 * x); }, drive_bass);
         s[smp_bass - 1].volume = 54;
         // A hollow, reedy lead: odd harmonics with a touch of the second.
         s[smp_lead - 1] = tone_sample(
@@ -266,7 +279,7 @@ std::array<Sample, sample_count> make_samples(Episode ep)
                 const double odd = k % 2 ? std::pow(double(k), -1.4) : (k == 2 ? 0.12 : 0.0);
                 return odd * rolloff(k, 7.0 - 3.0 * t);
             },
-            [](double t) { return 0.8 + 0.2 * std::sin(synth_pi * t); }, 0.0);
+            [](double t) { return 0.8 + 0.2 * std::sin(synth_pi * t); }, 0.0, nullptr, drive_ruvo_lead);
         s[smp_lead - 1].volume = 42;
         // Glassy mallet for the arpeggios.
         s[smp_arp - 1] = tone_sample(
@@ -274,12 +287,12 @@ std::array<Sample, sample_count> make_samples(Episode ep)
             [](int k, double t) {
                 return k == 1 ? 1.0 : k == 3 ? 0.4 * (1.0 - t) : k == 5 ? 0.25 * (1.0 - t) : 0.0;
             },
-            [](double t) { return 0.1 + 0.9 * std::pow(1.0 - t, 1.5); }, 0.0);
+            [](double t) { return 0.1 + 0.9 * std::pow(1.0 - t, 1.5); }, 0.0, nullptr, drive_ruvo_arp);
         s[smp_arp - 1].volume = 32;
         // A dark, wide pad.
         s[smp_pad - 1] = tone_sample(
             "pad", 64, 60, 120, 8, [](int k, double) { return saw_amp(k) * rolloff(k, 3.0); },
-            [](double t) { return 0.1 + 0.9 * t; }, 1.0);
+            [](double t) { return 0.1 + 0.9 * t; }, 1.0, nullptr, drive_ruvo_pad);
         s[smp_pad - 1].volume = 30;
     }
     return s;
