@@ -17,7 +17,8 @@ void data_dir_locate();
 // when missing.
 std::string player_file(const char *name);
 
-// Writes the whole file beside `path` first, flushed to the disk, and renames it over `path`: a
-// crash or a full disk leaves the old file or the new one, never half of one. False (errno says why)
-// when it could not; the old file is then untouched.
+// Writes the whole file beside `path` first, flushed to the disk, renames it over `path` (keeping the
+// old file's mode) and flushes the folder: a crash, a power loss or a full disk leaves the old file or
+// the new one, never half of one. False (errno says why) when it could not; the old file is then
+// untouched.
 bool write_file_atomically(const std::string &path, const std::string &bytes);

@@ -1,12 +1,10 @@
 // High scores: the five-place table, its file in the data directory and its two screens.
 #include "frontend/hiscore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,12 +36,6 @@ constexpr char blank_name[] = "    ";
 constexpr char unshown_mark = '?';
 
 constexpr char hiscore_name[] = "highscore.txt";
-
-std::string parent_dir(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool name_is_blank(const char *name)
 {
@@ -120,9 +112,8 @@ bool read_score(FILE *f, int32_t &score)
     return true;
 }
 
-// The whole of the new table, through a file descriptor so that it can be synced before it
-// replaces the old one.
-bool write_all(int fd)
+// The whole of the new table, as highscore.txt holds it.
+std::string table_text()
 {
     std::string text;
     for (const HISCORE &h : hiscores) {
@@ -130,25 +121,7 @@ bool write_all(int fd)
         std::snprintf(line, sizeof line, "%s %d\n", name_is_blank(h.name) ? blank_name_mark : h.name, h.score);
         text += line;
     }
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return fsync(fd) == 0;
-}
-
-// Makes the rename itself survive a power loss.
-void sync_dir(const std::string &dir)
-{
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
+    return text;
 }
 
 }  // namespace
@@ -193,20 +166,7 @@ void hiscore_save()
     // A table the player made read-only (or that is not a plain file) may not be written.
     if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
         return;
-    const std::string temp = path + ".new";
-    // Left over from a save that was cut short; never written through, it may be a link.
-    unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0;
-    ok = write_all(fd) && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return;
-    }
-    sync_dir(parent_dir(path));
+    write_file_atomically(path, table_text());
 }
 
 HSC_TEXTS hsc_texts{};
