@@ -36,6 +36,7 @@
 #include "core/support.h"
 #include "effects/bonus.h"
 #include "frontend/menu.h"
+#include "platform/controls.h"
 #include "player/player.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
@@ -46,9 +47,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t FRAME_MS = 28;
-constexpr int BUTTON_LEFT = 2;
-constexpr int BUTTON_RIGHT = 6;
-constexpr int BUTTON_A = 12;
 constexpr int WEAVE_FRAMES = 32;
 
 // ---- the floor: the frame's screen blits again, bare ----
@@ -372,7 +370,7 @@ void start_stage(const WINDOW &w)
         std::exit(1);
     }
     session_run(8, FRAME_MS);
-    inject_press(session_frame(), BUTTON_A);
+    inject_press(session_frame(), PAD_A);
     if (!run_until([] { return state_main == ST_PLAYING && player != nullptr; }, 100)) {
         std::fprintf(stderr, "no game started\n");
         std::exit(1);
@@ -381,7 +379,7 @@ void start_stage(const WINDOW &w)
         player_data()->bossmode = BOSS_DEFEATED;
         session_run(1, FRAME_MS);
     }
-    inject_button(session_frame(), BUTTON_A, true);
+    inject_button(session_frame(), PAD_A, true);
 }
 
 int weave_start = 0;
@@ -391,9 +389,9 @@ void play_frame()
 {
     const int f = session_frame() - weave_start;
     if (f % (2 * WEAVE_FRAMES) == 0)
-        inject_press(session_frame(), BUTTON_LEFT, WEAVE_FRAMES);
+        inject_press(session_frame(), PAD_LEFT, WEAVE_FRAMES);
     else if (f % (2 * WEAVE_FRAMES) == WEAVE_FRAMES)
-        inject_press(session_frame(), BUTTON_RIGHT, WEAVE_FRAMES);
+        inject_press(session_frame(), PAD_RIGHT, WEAVE_FRAMES);
     if (state_main == ST_PLAYING && player_data()->lives < PLAYER_START_LIVES)
         player_data()->lives = PLAYER_START_LIVES;
 }
@@ -415,7 +413,7 @@ int main(int argc, char **argv)
     start_stage(*window);
     // Half a weave first: from the middle of the bottom to the right end.
     weave_start = session_frame() + WEAVE_FRAMES / 2;
-    inject_press(session_frame(), BUTTON_RIGHT, WEAVE_FRAMES / 2);
+    inject_press(session_frame(), PAD_RIGHT, WEAVE_FRAMES / 2);
     for (int n = 0; n < window->warm_up; n++) {
         play_frame();
         session_run(1, FRAME_MS);

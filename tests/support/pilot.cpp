@@ -12,6 +12,7 @@
 #include "core/pacing.h"
 #include "core/state.h"
 #include "frontend/menu.h"
+#include "platform/controls.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int BUTTON_A = 12;
 constexpr int16_t AXIS_FULL = 32767;
 constexpr int SCREEN_W = 320;
 constexpr int SCREEN_H = 240;
@@ -256,13 +256,13 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
     // Through the splash and the title, a press now and then.
     for (int f = 0; f < 3000 && !(state_main == ST_MENU && state_sub == MENU_MAIN); f++) {
         if (f % 40 == 0)
-            inject_press(session_frame(), BUTTON_A, 2);
+            inject_press(session_frame(), PAD_A, 2);
         session_run(1, frame_ms());
     }
     // The difficulty the options page would set, then NEW GAME after a while of looking at the menu.
     difficulty = settings.difficulty;
     session_run(40 + (settings.run * 37) % 300, frame_ms());
-    inject_press(session_frame(), BUTTON_A, 2);
+    inject_press(session_frame(), PAD_A, 2);
     for (int f = 0; f < 600 && !(state_main == ST_PLAYING && !state_init && player); f++)
         session_run(1, frame_ms());
 
@@ -280,7 +280,7 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
                 s->type = SP_DELETE;
         session_run(1, frame_ms());
     }
-    inject_button(session_frame(), BUTTON_A, true);
+    inject_button(session_frame(), PAD_A, true);
 
     std::array<FRAME_VIEW, HISTORY> history;
     int seen_frames = 0;

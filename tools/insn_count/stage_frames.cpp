@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "core/state.h"
 #include "frontend/menu.h"
+#include "platform/controls.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
 #include "tests/support/harness.h"
@@ -24,7 +25,6 @@ extern "C" __attribute__((noinline, used)) void qorv_measure_mark()
 
 namespace {
 
-constexpr int BUTTON_A = 12;
 constexpr uint32_t frame_ms = 17;
 
 }  // namespace
@@ -40,11 +40,11 @@ int main(int argc, char **argv)
     session_start();
     for (int f = 0; f < 3000 && !(state_main == ST_MENU && state_sub == MENU_MAIN); f++) {
         if (f % 40 == 0)
-            inject_press(session_frame(), BUTTON_A, 2);
+            inject_press(session_frame(), PAD_A, 2);
         session_run(1, frame_ms);
     }
     session_run(60, frame_ms);
-    inject_press(session_frame(), BUTTON_A, 2);
+    inject_press(session_frame(), PAD_A, 2);
     for (int f = 0; f < 600 && !(state_main == ST_PLAYING && !state_init && player); f++)
         session_run(1, frame_ms);
     if (state_main != ST_PLAYING || !player) {
