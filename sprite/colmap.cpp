@@ -78,7 +78,8 @@ struct CORNER {
 };
 
 // Whether c is a sprite of the mask, other than s, that can collide and whose box overlaps s's.
-bool candidate(const SPRITE *c, const SPRITE *s, int mask, CORNER &at)
+// Inlined: the walk of the list calls it for every sprite.
+[[gnu::always_inline]] inline bool candidate(const SPRITE *c, const SPRITE *s, int mask, CORNER &at)
 {
     constexpr uint8_t solid = SF_COLLIDE | SF_VISIBLE;
     if (c == s || (c->flags & solid) != solid || c->type == SP_DELETE || !(c->type & mask))

@@ -24,7 +24,7 @@ constexpr int GROUP_BITS = 0x7f00;
 constexpr int GROUPS = 8;
 constexpr int OTHER = GROUPS - 1;
 
-int use_from = 256;
+int use_from = SPATIAL_FROM;
 int listed = 0;
 std::array<std::array<std::vector<SPRITE *>, COLUMNS * ROWS>, GROUPS> cells;
 // Sprites whose x, y or type was written since they were last entered.
@@ -129,11 +129,15 @@ void start()
     sprite_places_indexed = true;
 }
 
+// Every entry is a listed sprite's: emptying their cells empties the grids.
 void stop()
 {
-    for (auto &grid : cells)
-        for (std::vector<SPRITE *> &cell : grid)
-            cell.clear();
+    for (const SPRITE *s = sprites; s; s = s->next) {
+        auto &grid = cells[s->cell_group];
+        for (int cy = s->cell_y0; cy <= s->cell_y1; cy++)
+            for (int cx = s->cell_x0; cx <= s->cell_x1; cx++)
+                grid[cy * COLUMNS + cx].clear();
+    }
     moved.clear();
     sprite_places_indexed = false;
 }

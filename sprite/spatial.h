@@ -16,5 +16,7 @@ struct SPRITE;
 void spatial_listed(SPRITE *s);
 void spatial_unlisted(SPRITE *s);
 
-// The number of sprites from which the index is used (and below three quarters of which it is dropped).
+// The number of sprites from which the index is used (and below three quarters of which it is
+// dropped): below it the walk costs less than keeping the index.
+inline constexpr int SPATIAL_FROM = 256;
 void spatial_use_from(int sprites);
