@@ -137,6 +137,12 @@ void state_dispatch()
     h.work();
 }
 
+// The screens around the game: neither play nor the pause menu over it.
+bool on_screens()
+{
+    return state_main != ST_PLAYING && !(state_main == ST_MENU && state_sub == MENU_PAUSE);
+}
+
 }  // namespace
 
 void set_state(int main, int sub, int init)
@@ -196,6 +202,9 @@ bool main_loop_frame()
         return false;
     event_poll();
     state_dispatch();
+    // Music that has played is read again here rather than when its next stage starts.
+    if (on_screens())
+        music_reload();
     fps_display();
     plat_flip(screen);
     pacing_frame();

@@ -16,6 +16,7 @@
 #include "core/state.h"
 
 BMP_CACHE *bmp_cache = nullptr;
+uint32_t bmp_files_read = 0;
 
 namespace {
 
@@ -166,6 +167,7 @@ SDL_Surface *loadbmp(const char *file)
         logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), SDL_GetError());
     }
     SDL_FreeSurface(loaded);
+    bmp_files_read++;
 
     auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
     std::memcpy(e->name, path.data(), path.size());

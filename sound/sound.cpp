@@ -5,13 +5,16 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/data_dir.h"
 
 int32_t sound_enabled = 0;
 int32_t volume = 64;
 int32_t fx_volume = 2;
+uint32_t music_files_loaded = 0;
 
 namespace {
 
@@ -24,7 +27,18 @@ constexpr std::array<const char *, 4> music_extensions = {".s3m", ".mod", ".xm",
 
 std::array<Mix_Chunk *, SND_COUNT> effects{};
 
-// The track most recently loaded (null when the last name had no file).
+// The tracks the game starts, loaded with the effects: reading and parsing a module costs more than
+// several frames, and a stage starts its track in the middle of play.
+constexpr std::array<const char *, 6> game_tracks = {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"};
+
+// Loaded tracks that have never played, by name. A module that has played keeps what its channels
+// were left with and would not start as it did the first time, so every start takes a fresh copy
+// and music_reload reads the next one while no game is played.
+std::map<std::string, Mix_Music *, std::less<>> fresh;
+// Names of game tracks whose fresh copy has been taken, in the order they were.
+std::vector<std::string> taken;
+
+// The track most recently asked for (null when the last name had no file).
 Mix_Music *music = nullptr;
 // The track last started; kept apart so a failed load does not lose the one still playing.
 Mix_Music *music_started = nullptr;
@@ -34,10 +48,39 @@ std::string sound_path(const char *file)
     return std::string(data_dir) + "/sounds/" + file;
 }
 
+// The first of the four formats that loads.
+Mix_Music *track_load(const char *name)
+{
+    for (const char *ext : music_extensions) {
+        const std::string path = sound_path(name) + ext;
+        if (Mix_Music *loaded = Mix_LoadMUS(path.c_str())) {
+            music_files_loaded++;
+            return loaded;
+        }
+    }
+    return nullptr;
+}
+
+// Tracks of a mixer that has been closed since belong to a player that is gone: they are only dropped.
+void tracks_drop()
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0)
+        for (const auto &[name, track] : fresh)
+            Mix_FreeMusic(track);
+    fresh.clear();
+    taken.clear();
+}
+
 }  // namespace
 
 void sound_init()
 {
+    // Sound started again (a new session in the same program, perhaps of another data directory)
+    // loads its tracks afresh.
+    tracks_drop();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
         return;
     if (Mix_OpenAudio(22050, AUDIO_S16, 2, 256) < 0)
@@ -63,6 +106,10 @@ void sound_init()
     Mix_Volume(-1, 64);
     // The music plays at the same start volume, so the first press of volume up makes it louder.
     Mix_VolumeMusic(volume);
+    if (sound_enabled)
+        for (const char *name : game_tracks)
+            if (Mix_Music *track = track_load(name))
+                fresh.emplace(name, track);
 }
 
 void sound_play(int id)
@@ -76,11 +123,12 @@ void music_play(const char *name)
     if (!sound_enabled)
         return;
     Mix_Music *loaded = nullptr;
-    for (const char *ext : music_extensions) {
-        const std::string path = sound_path(name) + ext;
-        loaded = Mix_LoadMUS(path.c_str());
-        if (loaded != nullptr)
-            break;
+    if (const auto it = fresh.find(name); it != fresh.end()) {
+        loaded = it->second;
+        fresh.erase(it);
+        taken.emplace_back(name);
+    } else {
+        loaded = track_load(name);
     }
     music = loaded;
     // A null track fails here before the playing one is touched, so that one goes on.
@@ -93,6 +141,17 @@ void music_play(const char *name)
         Mix_FreeMusic(music);
         music = nullptr;
     }
+}
+
+void music_reload()
+{
+    if (!sound_enabled || taken.empty())
+        return;
+    const std::string name = taken.front();
+    taken.erase(taken.begin());
+    // A file gone since start-up is no longer kept.
+    if (Mix_Music *track = track_load(name.c_str()))
+        fresh.emplace(name, track);
 }
 
 void music_stop()

@@ -12,6 +12,7 @@
 #include "sprite/sprite.h"
 
 COLMAP_CACHE *colmaps = nullptr;
+uint32_t colmap_builds = 0;
 COLLIDE_ORIGIN collide_origin = {0, 0};
 
 namespace {
@@ -94,6 +95,7 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
         SDL_UnlockSurface(img);
     c->next = colmaps;
     colmaps = c;
+    colmap_builds++;
     masks_of[MASKS_KEY{img, frames}] = c;
     return c;
 }

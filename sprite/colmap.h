@@ -19,6 +19,8 @@ struct COLMAP_CACHE {
 
 // Entries of cached images are never freed; one whose count fell to 0 is found again by the next sprite.
 extern COLMAP_CACHE *colmaps;
+// Sets of masks built since the program started (each one reads every pixel of its picture).
+extern uint32_t colmap_builds;
 
 struct COLLIDE_ORIGIN {
     int16_t x;
