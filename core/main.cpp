@@ -201,9 +201,11 @@ bool main_loop_frame()
     if (state_main == ST_QUIT)
         return false;
     event_poll();
+    const bool screens = on_screens();
     state_dispatch();
-    // Music that has played is read again here rather than when its next stage starts.
-    if (on_screens())
+    // Music that has played is read again here rather than when its next stage starts: in a frame that
+    // neither starts nor ends play.
+    if (screens && on_screens())
         music_reload();
     fps_display();
     plat_flip(screen);
