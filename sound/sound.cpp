@@ -5,9 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <array>
-#include <map>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/data_dir.h"
 
@@ -31,12 +30,22 @@ std::array<Mix_Chunk *, SND_COUNT> effects{};
 // several frames, and a stage starts its track in the middle of play.
 constexpr std::array<const char *, 6> game_tracks = {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"};
 
-// Loaded tracks that have never played, by name. A module that has played keeps what its channels
-// were left with and would not start as it did the first time, so every start takes a fresh copy
-// and music_reload reads the next one while no game is played.
-std::map<std::string, Mix_Music *, std::less<>> fresh;
-// Names of game tracks whose fresh copy has been taken, in the order they were.
-std::vector<std::string> taken;
+// A loaded copy of each game track that has never played (null once taken or without a file). A
+// module that has played keeps what its channels were left with and would not start as it did the
+// first time, so every start takes the fresh copy and music_reload reads the next one while no game
+// is played. Plain arrays, still reachable when the program ends.
+std::array<Mix_Music *, game_tracks.size()> fresh{};
+// The tracks whose fresh copy has been taken.
+std::array<bool, game_tracks.size()> taken{};
+
+// The game track of that name, or game_tracks.size().
+size_t game_track(const char *name)
+{
+    size_t i = 0;
+    while (i < game_tracks.size() && std::strcmp(game_tracks[i], name) != 0)
+        i++;
+    return i;
+}
 
 // The track most recently asked for (null when the last name had no file).
 Mix_Music *music = nullptr;
@@ -67,11 +76,13 @@ void tracks_drop()
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) != 0)
-        for (const auto &[name, track] : fresh)
+    const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
+    for (Mix_Music *&track : fresh) {
+        if (open && track != nullptr)
             Mix_FreeMusic(track);
-    fresh.clear();
-    taken.clear();
+        track = nullptr;
+    }
+    taken.fill(false);
 }
 
 }  // namespace
@@ -107,9 +118,8 @@ void sound_init()
     // The music plays at the same start volume, so the first press of volume up makes it louder.
     Mix_VolumeMusic(volume);
     if (sound_enabled)
-        for (const char *name : game_tracks)
-            if (Mix_Music *track = track_load(name))
-                fresh.emplace(name, track);
+        for (size_t i = 0; i < game_tracks.size(); i++)
+            fresh[i] = track_load(game_tracks[i]);
 }
 
 void sound_play(int id)
@@ -123,10 +133,10 @@ void music_play(const char *name)
     if (!sound_enabled)
         return;
     Mix_Music *loaded = nullptr;
-    if (const auto it = fresh.find(name); it != fresh.end()) {
-        loaded = it->second;
-        fresh.erase(it);
-        taken.emplace_back(name);
+    if (const size_t i = game_track(name); i < fresh.size() && fresh[i] != nullptr) {
+        loaded = fresh[i];
+        fresh[i] = nullptr;
+        taken[i] = true;
     } else {
         loaded = track_load(name);
     }
@@ -145,13 +155,16 @@ void music_play(const char *name)
 
 void music_reload()
 {
-    if (!sound_enabled || taken.empty())
+    if (!sound_enabled)
         return;
-    const std::string name = taken.front();
-    taken.erase(taken.begin());
-    // A file gone since start-up is no longer kept.
-    if (Mix_Music *track = track_load(name.c_str()))
-        fresh.emplace(name, track);
+    for (size_t i = 0; i < taken.size(); i++) {
+        if (taken[i]) {
+            taken[i] = false;
+            // A file gone since start-up is no longer kept.
+            fresh[i] = track_load(game_tracks[i]);
+            return;
+        }
+    }
 }
 
 void music_stop()
