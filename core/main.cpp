@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "qorv_config.h"
 #include "sound/sound.h"
+#include "sprite/colmap.h"
 #include "stage/stage.h"
 
 int32_t state_main = 0;
@@ -185,6 +186,7 @@ void game_init()
     keymap_init();
     keys_clear();
     bmp_preload();
+    sprite_pictures_preload();
     font_init();
     menus_clear_selected();
     hiscore_defaults();

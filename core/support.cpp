@@ -14,6 +14,7 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
+#include "sprite/colmap.h"
 
 BMP_CACHE *bmp_cache = nullptr;
 uint32_t bmp_files_read = 0;
@@ -221,6 +222,7 @@ void bmp_collect()
         if (e->refcount == 0) {
             *link = e->next;
             // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
+            colmap_forget_picture(e->surface);
             SDL_FreeSurface(e->surface);
             std::free(e);
         } else {
