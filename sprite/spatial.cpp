@@ -133,6 +133,8 @@ void start()
 void stop()
 {
     for (const SPRITE *s = sprites; s; s = s->next) {
+        if (s->cell_x0 > s->cell_x1)
+            continue;
         auto &grid = cells[s->cell_group];
         for (int cy = s->cell_y0; cy <= s->cell_y1; cy++)
             for (int cx = s->cell_x0; cx <= s->cell_x1; cx++)
@@ -158,6 +160,9 @@ void spatial_listed(SPRITE *s)
     s->listed = true;
     s->cell_x0 = 1;
     s->cell_x1 = 0;
+    s->cell_y0 = 1;
+    s->cell_y1 = 0;
+    s->cell_group = OTHER;
     s->moved_at = -1;
     if (sprite_places_indexed)
         spatial_moved(s);
