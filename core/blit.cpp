@@ -80,6 +80,44 @@ void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
     }
 }
 
+// A keyed row blended over what is there: d + (s - d) * a5 / 32 per channel, rounded down.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+// Each channel apart in 16-bit lanes; the arithmetic shift rounds the negative steps down.
+void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, int16_t a5)
+{
+    for (int i = 0; i < n; i++) {
+        const uint16_t p = src[i];
+        const uint16_t q = dst[i];
+        const auto dr = static_cast<int16_t>(q >> 11);
+        const auto dg = static_cast<int16_t>((q >> 5) & 63);
+        const auto db = static_cast<int16_t>(q & 31);
+        const auto r =
+            static_cast<int16_t>(dr + (static_cast<int16_t>((static_cast<int16_t>(p >> 11) - dr) * a5) >> 5));
+        const auto g =
+            static_cast<int16_t>(dg + (static_cast<int16_t>((static_cast<int16_t>((p >> 5) & 63) - dg) * a5) >> 5));
+        const auto b = static_cast<int16_t>(db + (static_cast<int16_t>((static_cast<int16_t>(p & 31) - db) * a5) >> 5));
+        const auto blended = static_cast<uint16_t>(r << 11 | g << 5 | b);
+        dst[i] = p == key ? q : blended;
+    }
+}
+#else
+// The library's own arithmetic: the channels spread over one 32-bit word; what the differences borrow
+// across channels lands between them, where the mask takes it out.
+void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, int16_t a5)
+{
+    for (int i = 0; i < n; i++) {
+        const uint32_t p = src[i];
+        if (p == key)
+            continue;
+        const uint32_t s = (p | p << 16) & 0x07e0f81fu;
+        uint32_t d = dst[i];
+        d = (d | d << 16) & 0x07e0f81fu;
+        d = (d + ((s - d) * static_cast<uint32_t>(a5) >> 5)) & 0x07e0f81fu;
+        dst[i] = static_cast<uint16_t>(d | d >> 16);
+    }
+}
+#endif
+
 // The part of the destination a blit of a part of the picture at (x, y) touches, and where it starts in
 // the picture: the part cut to the picture, then to the destination's clip rectangle, as SDL_BlitSurface
 // clips.
@@ -198,21 +236,26 @@ const KEPT *kept_of(const SDL_Surface *s)
 // The library's blend adds (s - d) * (alpha >> 3) / 32: below this alpha, nothing.
 constexpr uint8_t FAINT_BELOW = 8;
 bool faint_draws_nothing = false;
+bool blends_alike = false;
 
-// A keyed picture of the screen's format: faint, which the library draws as nothing, or kept and without
-// alpha, which it draws as a plain keyed blit.
+// A keyed picture of the screen's format: faint, which the library draws as nothing; or kept, and
+// without alpha (a plain keyed blit) or blended.
 bool keyed_applies_to(const SDL_Surface *src, uint8_t alpha, const SDL_Surface *dst, const FADE_VERDICT &v)
 {
     const SDL_PixelFormat *f = src->format;
     if (!(src->flags & SDL_SRCCOLORKEY) || f->colorkey != 0 || f->BitsPerPixel != 16 || f->Rmask != v.rmask ||
         f->Gmask != v.gmask || f->Bmask != v.bmask || f->Amask != 0 || !plain_16(dst, v))
         return false;
-    if (src->flags & SDL_SRCALPHA)
-        return alpha < FAINT_BELOW && faint_draws_nothing;
-    if (!v.exact)
+    if (src->flags & SDL_SRCALPHA) {
+        if (alpha < FAINT_BELOW)
+            return faint_draws_nothing;
+        if (alpha == SDL_ALPHA_OPAQUE || !blends_alike)
+            return false;
+    } else if (alpha != SDL_ALPHA_OPAQUE || !v.exact) {
         return false;
+    }
     const KEPT *k = kept_of(src);
-    return alpha == SDL_ALPHA_OPAQUE && k && k->w == src->w && k->h == src->h;
+    return k && k->w == src->w && k->h == src->h;
 }
 
 }  // namespace
@@ -333,6 +376,7 @@ bool keyed_check(KEYED_BLIT blit)
     v = FADE_VERDICT{};
     v.known = 1;
     faint_draws_nothing = false;
+    blends_alike = false;
     if (!screen || screen->format->BitsPerPixel != 16 || screen->format->Amask != 0)
         return false;
     const SDL_PixelFormat *f = screen->format;
@@ -392,6 +436,24 @@ bool keyed_check(KEYED_BLIT blit)
         blit(picture, theirs, 1);
         faint_draws_nothing = same_pixels(theirs, ours);
     }
+    // Blended: the lowest and highest alpha of every step of the blend, and the library's own case of 128,
+    // each over a fresh background.
+    blends_alike = usable;
+    for (int step = 1; blends_alike && step <= 32; step++) {
+        for (const int alpha : {step * 8, step * 8 + 7, 127 + step % 3}) {
+            if (alpha >= SDL_ALPHA_OPAQUE)
+                continue;
+            for (int y = 0; y < CHECK_H; y++)
+                for (int x = 0; x < CHECK_W + 2; x++) {
+                    mix = mix * 1664525u + 1013904223u;
+                    row16(theirs, y)[x] = row16(ours, y)[x] = static_cast<uint16_t>(mix >> 16);
+                }
+            surface_set_alpha(picture, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<uint8_t>(alpha));
+            blit(picture, theirs, 1);
+            keyed_blit(picture, whole, static_cast<uint8_t>(alpha), ours, 1, 0);
+            blends_alike = blends_alike && same_pixels(theirs, ours);
+        }
+    }
     keyed_forget(picture);
     SDL_FreeSurface(picture);
     SDL_FreeSurface(theirs);
@@ -435,6 +497,12 @@ void keyed_blit(SDL_Surface *src, const SDL_Rect &srcrect, uint8_t alpha, SDL_Su
         return;
     const KEPT *k = kept_of(src);
     const auto key = static_cast<uint16_t>(src->format->colorkey);
-    for (int i = 0; i < c.h; i++)
-        keyed_row(&k->pixels[static_cast<size_t>(c.sy + i) * k->w + c.sx], row16(dst, c.dy + i) + c.dx, c.w, key);
+    for (int i = 0; i < c.h; i++) {
+        const uint16_t *from = &k->pixels[static_cast<size_t>(c.sy + i) * k->w + c.sx];
+        uint16_t *to = row16(dst, c.dy + i) + c.dx;
+        if (alpha == SDL_ALPHA_OPAQUE)
+            keyed_row(from, to, c.w, key);
+        else
+            keyed_blend_row(from, to, c.w, key, static_cast<int16_t>(alpha >> 3));
+    }
 }

@@ -37,10 +37,10 @@ void fade_blit(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x, int y);
 // drawn at (x, y): the same pixels and the same picture state, by our loop wherever it applies.
 void draw_faded(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x, int y);
 
-// Keyed pictures (the sprites) at full alpha: the key's pixels left as they are, the others copied, from
-// a copy of the picture's pixels kept when it was loaded (classic SDL frees a picture's own pixels once it
-// has RLE-encoded them). Below alpha 8 the library's blend draws nothing, and so do we. Other faded ones
-// the library draws.
+// Keyed pictures (the sprites), drawn from a copy of the picture's pixels kept when it was loaded (classic
+// SDL frees a picture's own pixels once it has RLE-encoded them): at full alpha the key's pixels left as
+// they are and the others copied; below alpha 8 nothing, as the library's blend adds (s - d) * (alpha >> 3)
+// / 32; in between that blend, d + (s - d) * (alpha >> 3) / 32 per channel rounded down.
 
 // One way of drawing the keyed picture `src` whole onto `dst` at (x, 0): the library's own blit, or a
 // test's stand-in.
@@ -51,8 +51,8 @@ void keyed_library_blit(SDL_Surface *src, SDL_Surface *dst, int x);
 
 // Draws a kept, keyed, RLE-encoded picture of every channel value, key pixels alone and in runs among them,
 // with `blit` over backgrounds that change from pixel to pixel, once straight and once after the picture
-// was drawn with an alpha and set back to full, and compares with ours; and that the library draws
-// nothing below alpha 8. The verdict decides from then on
+// was drawn with an alpha and set back to full, and compares with ours; then that the library draws
+// nothing below alpha 8, and blends as ours at both ends of every step of the alpha. The verdict decides from then on
 // whether keyed_applies; returns it.
 bool keyed_check(KEYED_BLIT blit);
 
@@ -62,8 +62,9 @@ void keyed_keep(SDL_Surface *s);
 void keyed_forget(SDL_Surface *s);
 
 // Whether keyed_blit draws `src` with `alpha` (as surface_set_alpha has just set it) onto `dst` as the
-// library would: a picture of the screen's format keyed on 0, below alpha 8 or kept and at full alpha,
-// onto a plain software surface of that format, with the library checked (at the first call if not yet).
+// library would: a picture of the screen's format keyed on 0, below alpha 8 or kept, onto a plain
+// software surface of that format, with the library checked (at the first call if not yet) for that kind
+// of alpha.
 bool keyed_applies(const SDL_Surface *src, uint8_t alpha, const SDL_Surface *dst);
 
 // Draws the part `srcrect` of the keyed `src` with `alpha` at (x, y), clipped as SDL_BlitSurface clips.

@@ -259,8 +259,8 @@ bool screen_format(const SDL_PixelFormat *f)
 
 // Whether this library draws a picture of the screen's format, keyed (RLE) or not, blended at full
 // alpha exactly as it draws it unblended: tried once on every 16-bit value over a mixed background.
-// Classic SDL does for keyed pictures and mixes in a 32nd of the background for others; the SDL 2
-// based compatibility library does for both, and blends pixel by pixel, far slower, while asked to.
+// Classic SDL does for both (it takes a full alpha without per-pixel alpha for none); the SDL 2 based
+// compatibility library does for both too, but blends pixel by pixel, far slower, while asked to.
 bool opaque_blend_is_plain(bool keyed)
 {
     static int known[2] = {-1, -1};

@@ -261,6 +261,13 @@ void draws_at_alpha_0(SDL_Surface *src, SDL_Surface *dst, int x)
         row16(dst, 0)[x] ^= 0x0800;
 }
 
+void off_at_200(SDL_Surface *src, SDL_Surface *dst, int x)
+{
+    keyed_library_blit(src, dst, x);
+    if ((src->flags & SDL_SRCALPHA) && src->format->alpha == 200)
+        row16(dst, 1)[x + 60] ^= 1;
+}
+
 void draws_a_pixel_left(SDL_Surface *src, SDL_Surface *dst, int x)
 {
     keyed_library_blit(src, dst, x);
@@ -297,24 +304,23 @@ TEST_F(FadeTest, KeyedPicturesDrawWhatTheLibraryDrawsForEveryPartAndPlace)
     const PLACE places[] = {{0, 0}, {5, 7}, {-3, -2}, {300, 230}, {-40, 100}};
     for (const PICTURE &p : pictures)
         for (const PLACE &at : places)
-            for (const uint8_t alpha : {uint8_t(255), uint8_t(0), uint8_t(7)}) {
+            for (const uint8_t alpha : {255, 0, 7, 8, 100, 127, 128, 129, 200, 254}) {
                 SCOPED_TRACE(::testing::Message()
                              << p.name << " at " << at.x << "," << at.y << " alpha " << int(alpha));
                 // The library's blit first: it encodes the picture, and frees its pixels.
                 const std::vector<uint16_t> want = library_draws_keyed(p.get(), p.part, alpha, at.x, at.y);
-                // Faint pictures only where the library was seen to draw nothing (not the SDL 2 based one).
+                // Faded pictures only where the library was seen to draw them as ours does (not the SDL 2
+                // based one, which blends with all eight bits of the alpha).
                 if (alpha != 255 && !keyed_applies(p.get(), alpha, screen))
                     continue;
                 ASSERT_TRUE(keyed_applies(p.get(), alpha, screen));
                 ASSERT_EQ(keyed_draws(p.get(), p.part, alpha, at.x, at.y), want);
             }
-    // From alpha 8 on the library blends the picture itself; back at full alpha, ours draws it again.
+    // A shared picture drawn faded, then at full alpha again.
     SDL_Surface *faded = pictures[2].get();
-    library_draws_keyed(faded, pictures[2].part, 8, 0, 0);
-    EXPECT_FALSE(keyed_applies(faded, 8, screen));
     library_draws_keyed(faded, pictures[2].part, 100, 0, 0);
-    EXPECT_FALSE(keyed_applies(faded, 100, screen));
     const std::vector<uint16_t> want = library_draws_keyed(faded, pictures[2].part, 255, 9, 9);
+    ASSERT_TRUE(keyed_applies(faded, 255, screen));
     EXPECT_EQ(keyed_draws(faded, pictures[2].part, 255, 9, 9), want);
 }
 
@@ -328,6 +334,7 @@ TEST_F(FadeTest, KeyedSelfCheckRefusesALibraryThatDrawsDifferently)
     const CASE cases[] = {
         {"one key pixel drawn", draws_one_key_pixel, 255},
         {"something drawn at alpha 0", draws_at_alpha_0, 0},
+        {"one pixel off at alpha 200", off_at_200, 100},
         {"a pixel left of the picture", draws_a_pixel_left, 255},
         {"the last row left out", leaves_out_the_last_row, 255},
     };
