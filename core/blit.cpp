@@ -80,9 +80,8 @@ void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
     }
 }
 
-// A keyed row blended over what is there: d + (s - d) * a5 / 32 per channel, rounded down.
-#if defined(__SSE2__) || defined(__ARM_NEON)
-// Each channel apart in 16-bit lanes; the arithmetic shift rounds the negative steps down.
+// A keyed row blended over what is there: d + (s - d) * a5 / 32 per channel, rounded down, each channel
+// apart in 16-bit lanes (the arithmetic shift rounds the negative steps down).
 void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, int16_t a5)
 {
     for (int i = 0; i < n; i++) {
@@ -100,22 +99,13 @@ void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, in
         dst[i] = p == key ? q : blended;
     }
 }
+
+// Done many pixels at once, that beats the library's blend; one pixel at a time (the console's ARM9) it
+// does not, as the library's RLE skips the key's runs without reading them: there the library blends.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+constexpr bool BLEND_KEYED_OURSELVES = true;
 #else
-// The library's own arithmetic: the channels spread over one 32-bit word; what the differences borrow
-// across channels lands between them, where the mask takes it out.
-void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, int16_t a5)
-{
-    for (int i = 0; i < n; i++) {
-        const uint32_t p = src[i];
-        if (p == key)
-            continue;
-        const uint32_t s = (p | p << 16) & 0x07e0f81fu;
-        uint32_t d = dst[i];
-        d = (d | d << 16) & 0x07e0f81fu;
-        d = (d + ((s - d) * static_cast<uint32_t>(a5) >> 5)) & 0x07e0f81fu;
-        dst[i] = static_cast<uint16_t>(d | d >> 16);
-    }
-}
+constexpr bool BLEND_KEYED_OURSELVES = false;
 #endif
 
 // The part of the destination a blit of a part of the picture at (x, y) touches, and where it starts in
@@ -438,7 +428,7 @@ bool keyed_check(KEYED_BLIT blit)
     }
     // Blended: the lowest and highest alpha of every step of the blend, and the library's own case of 128,
     // each over a fresh background.
-    blends_alike = usable;
+    blends_alike = usable && BLEND_KEYED_OURSELVES;
     for (int step = 1; blends_alike && step <= 32; step++) {
         for (const int alpha : {step * 8, step * 8 + 7, 127 + step % 3}) {
             if (alpha >= SDL_ALPHA_OPAQUE)
