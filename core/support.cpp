@@ -3,6 +3,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/data_dir.h"
 #include "core/state.h"
@@ -394,10 +396,59 @@ void unlock_both(SDL_Surface *src, SDL_Surface *dst)
 
 }  // namespace
 
-void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+namespace {
+
+// Source column of every destination column, or -1 where the source column lies outside the
+// source's clip (get_pixel gives 0 there); reused from call to call.
+std::vector<int> scaled_columns;
+
+// 16-bit pictures, which the front-end screens zoom every frame: the same pixels, in the same order,
+// as reading and writing each one through get_pixel and put_pixel, with the column arithmetic done
+// once per call instead of once per pixel.
+void blit_scaled16(SDL_Surface *src, const SDL_Rect &sr, SDL_Surface *dst, const SDL_Rect &dr)
 {
     const uint32_t key = src->format->colorkey;
+    const int sw = sr.w, sh = sr.h, dw = dr.w, dh = dr.h;
+    const SDL_Rect &sc = src->clip_rect;
+    scaled_columns.resize(dw);
+    for (int d = 0; d < dw; d++) {
+        const int sx = d * sw / dw + sr.x;
+        scaled_columns[d] = (sx >= sc.x && sx <= sc.x + sc.w - 1) ? sx : -1;
+    }
+    // The destination columns inside its clip rectangle.
+    const SDL_Rect &dc = dst->clip_rect;
+    const int first = std::max(0, dc.x - dr.x);
+    const int end = std::min(dw, dc.x + dc.w - dr.x);
+    for (int i = 0; i < dh; i++) {
+        const int sy = i * sh / dh + sr.y;
+        const int y = dr.y + i;
+        if (y < dc.y || y > dc.y + dc.h - 1)
+            continue;
+        const bool row_in = sy >= sc.y && sy <= sc.y + sc.h - 1;
+        const auto *srow =
+            row_in ? reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(src->pixels) + sy * src->pitch) : nullptr;
+        auto *drow = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch);
+        for (int d = first; d < end; d++) {
+            const int sx = scaled_columns[d];
+            const uint32_t p = (srow && sx >= 0) ? srow[sx] : 0u;
+            if (p == key)
+                continue;
+            drow[dr.x + d] = static_cast<Uint16>(p);
+        }
+    }
+}
+
+}  // namespace
+
+void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+{
     lock_both(src, dst);
+    if (src->format->BytesPerPixel == 2 && dst->format->BytesPerPixel == 2) {
+        blit_scaled16(src, *srcrect, dst, *dstrect);
+        unlock_both(src, dst);
+        return;
+    }
+    const uint32_t key = src->format->colorkey;
     const int sw = srcrect->w, sh = srcrect->h, dw = dstrect->w, dh = dstrect->h;
     for (int i = 0; i < dh; i++) {
         const int sy = i * sh / dh + srcrect->y;
