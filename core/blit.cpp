@@ -1,7 +1,9 @@
-// Faded pictures over black, drawn by our own loop where the library has been seen to draw the same.
+// Faded pictures over black and full-alpha copies, drawn by our own loops where the library has been
+// seen to draw the same.
 #include "core/blit.h"
 
 #include <array>
+#include <cstring>
 
 #include "core/state.h"
 #include "core/support.h"
@@ -137,7 +139,7 @@ bool same_pixels(SDL_Surface *a, SDL_Surface *b)
 
 void fade_library_blit(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x)
 {
-    SDL_SetAlpha(src, flag, alpha);
+    surface_set_alpha(src, flag, alpha);
     SDL_Rect at{static_cast<Sint16>(x), 0, 0, 0};
     SDL_BlitSurface(src, nullptr, dst, &at);
 }
@@ -159,12 +161,12 @@ bool fade_check(FADE_BLIT blit, uint32_t flag)
     SDL_Surface *ours = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
     bool exact = picture && theirs && ours && plain_16(picture, v) && plain_16(ours, v);
     uint32_t mix = 0x2545f491u;
-    for (int alpha = 0; exact && alpha < SDL_ALPHA_OPAQUE; alpha++) {
+    for (int alpha = 0; exact && alpha <= SDL_ALPHA_OPAQUE; alpha++) {
         check_picture(picture, mix);
         SDL_FillRect(theirs, nullptr, 0);
         SDL_FillRect(ours, nullptr, 0);
         blit(picture, flag, static_cast<uint8_t>(alpha), theirs, 1);
-        fade_over_black(picture, static_cast<uint8_t>(alpha), ours, 1, 0);
+        fade_blit(picture, static_cast<uint8_t>(alpha), ours, 1, 0);
         exact = same_pixels(theirs, ours);
     }
     SDL_FreeSurface(picture);
@@ -180,9 +182,9 @@ void fade_init()
     fade_check(fade_library_blit, SDL_SRCALPHA | SDL_RLEACCEL);
 }
 
-bool fade_applies(const SDL_Surface *src, uint32_t flag, uint8_t alpha, const SDL_Surface *dst)
+bool fade_applies(const SDL_Surface *src, uint32_t flag, const SDL_Surface *dst)
 {
-    if (alpha == SDL_ALPHA_OPAQUE || !(flag & SDL_SRCALPHA) || (src->flags & SDL_SRCCOLORKEY))
+    if (!(flag & SDL_SRCALPHA) || (src->flags & SDL_SRCCOLORKEY))
         return false;
     const FADE_VERDICT &v = verdict_for(flag);
     if (v.known < 0)
@@ -190,11 +192,17 @@ bool fade_applies(const SDL_Surface *src, uint32_t flag, uint8_t alpha, const SD
     return v.exact && plain_16(src, v) && plain_16(dst, v);
 }
 
-void fade_over_black(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x, int y)
+void fade_blit(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x, int y)
 {
     CLIPPED c;
     if (!clip_blit(src, dst, x, y, c))
         return;
+    if (alpha == SDL_ALPHA_OPAQUE) {
+        for (int i = 0; i < c.h; i++)
+            std::memcpy(row16(dst, c.dy + i) + c.dx, row16(static_cast<const SDL_Surface *>(src), c.sy + i) + c.sx,
+                        static_cast<size_t>(c.w) * 2);
+        return;
+    }
     const auto a5 = static_cast<uint16_t>(alpha >> 3);
     for (int i = 0; i < c.h; i++)
         blend_row_over_black(row16(static_cast<const SDL_Surface *>(src), c.sy + i) + c.sx, row16(dst, c.dy + i) + c.dx,
@@ -204,7 +212,7 @@ void fade_over_black(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x, i
 void draw_faded(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x, int y)
 {
     surface_set_alpha(src, flag, alpha);
-    if (!fade_applies(src, flag, alpha, dst)) {
+    if (!fade_applies(src, flag, dst)) {
         SDL_FillRect(dst, nullptr, 0);
         SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
         SDL_BlitSurface(src, nullptr, dst, &at);
@@ -229,5 +237,5 @@ void draw_faded(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst
     for (SDL_Rect &r : around)
         if (r.w > 0 && r.h > 0)
             SDL_FillRect(dst, &r, 0);
-    fade_over_black(src, alpha, dst, x, y);
+    fade_blit(src, alpha, dst, x, y);
 }

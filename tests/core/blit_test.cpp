@@ -1,5 +1,5 @@
-// Faded pictures over black: our loop against the library's own blit, and the self-check that decides
-// between them.
+// Faded pictures over black and full-alpha copies: our loops against the library's own blit, and the
+// self-check that decides between them.
 #include "core/blit.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,11 @@ void plain_copy_at_half(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surf
     fade_library_blit(src, alpha == 128 ? 0 : flag, alpha, dst, x);
 }
 
+void blends_at_full_alpha(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x)
+{
+    fade_library_blit(src, flag, alpha == 255 ? 254 : alpha, dst, x);
+}
+
 void spills_left(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x)
 {
     fade_library_blit(src, flag, alpha, dst, x);
@@ -135,13 +140,13 @@ TEST_F(FadeTest, DrawsWhatTheLibraryDrawsForEveryAlphaPictureAndPlace)
         int x, y;
     };
     const PLACE places[] = {{0, 0}, {5, 7}, {-3, -2}, {300, 230}, {-40, 100}};
-    const uint8_t alphas[] = {0, 1, 7, 8, 9, 64, 127, 128, 129, 200, 247, 248, 254};
+    const uint8_t alphas[] = {0, 1, 7, 8, 9, 64, 127, 128, 129, 200, 247, 248, 254, 255};
     for (const PICTURE &p : pictures)
         for (const PLACE &at : places)
             for (const uint8_t alpha : alphas) {
                 SCOPED_TRACE(::testing::Message()
                              << p.name << " at " << at.x << "," << at.y << " alpha " << int(alpha));
-                ASSERT_TRUE(fade_applies(p.surface.get(), SDL_SRCALPHA, alpha, screen));
+                ASSERT_TRUE(fade_applies(p.surface.get(), SDL_SRCALPHA, screen));
                 const std::vector<uint16_t> want = library_draws(p.surface.get(), SDL_SRCALPHA, alpha, at.x, at.y);
                 ASSERT_EQ(faded_draws(p.surface.get(), SDL_SRCALPHA, alpha, at.x, at.y), want);
                 EXPECT_EQ(p.surface->format->alpha, alpha);  // the picture's own alpha is set as before
@@ -164,16 +169,15 @@ TEST_F(FadeTest, SelfCheckRefusesALibraryThatDrawsDifferently)
         FADE_BLIT blit;
     };
     const CASE cases[] = {
-        {"one pixel off at one alpha", one_pixel_off},
-        {"rounding to nearest", rounds_to_nearest},
-        {"a plain copy at half alpha", plain_copy_at_half},
-        {"a pixel left of the picture", spills_left},
+        {"one pixel off at one alpha", one_pixel_off},      {"rounding to nearest", rounds_to_nearest},
+        {"a plain copy at half alpha", plain_copy_at_half}, {"a pixel left of the picture", spills_left},
+        {"a blend at full alpha", blends_at_full_alpha},
     };
     SurfacePtr picture = mixed(64, 16);
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(fade_check(c.blit, SDL_SRCALPHA));
-        EXPECT_FALSE(fade_applies(picture.get(), SDL_SRCALPHA, 100, screen));
+        EXPECT_FALSE(fade_applies(picture.get(), SDL_SRCALPHA, screen));
         // Refused, the library draws (the picture's alpha as asked).
         const std::vector<uint16_t> want = library_draws(picture.get(), SDL_SRCALPHA, 100, 3, 4);
         EXPECT_EQ(faded_draws(picture.get(), SDL_SRCALPHA, 100, 3, 4), want);
@@ -184,11 +188,10 @@ TEST_F(FadeTest, LeavesToTheLibraryWhatOurLoopDoesNotDraw)
 {
     ASSERT_TRUE(fade_check(fade_library_blit, SDL_SRCALPHA));
     SurfacePtr picture = mixed(16, 16);
-    EXPECT_TRUE(fade_applies(picture.get(), SDL_SRCALPHA, 254, screen));
-    EXPECT_FALSE(fade_applies(picture.get(), SDL_SRCALPHA, 255, screen));
-    EXPECT_FALSE(fade_applies(picture.get(), 0, 100, screen));
+    EXPECT_TRUE(fade_applies(picture.get(), SDL_SRCALPHA, screen));
+    EXPECT_FALSE(fade_applies(picture.get(), 0, screen));
     SurfacePtr other = SurfacePtr(SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 16, 16, 0x7c00, 0x03e0, 0x001f, 0));
-    EXPECT_FALSE(fade_applies(other.get(), SDL_SRCALPHA, 100, screen));
+    EXPECT_FALSE(fade_applies(other.get(), SDL_SRCALPHA, screen));
     SDL_SetColorKey(picture.get(), SDL_SRCCOLORKEY, 0);
-    EXPECT_FALSE(fade_applies(picture.get(), SDL_SRCALPHA, 100, screen));
+    EXPECT_FALSE(fade_applies(picture.get(), SDL_SRCALPHA, screen));
 }
