@@ -410,30 +410,47 @@ void blit_scaled16(SDL_Surface *src, const SDL_Rect &sr, SDL_Surface *dst, const
     const uint32_t key = src->format->colorkey;
     const int sw = sr.w, sh = sr.h, dw = dr.w, dh = dr.h;
     const SDL_Rect &sc = src->clip_rect;
-    scaled_columns.resize(dw);
-    for (int d = 0; d < dw; d++) {
-        const int sx = d * sw / dw + sr.x;
-        scaled_columns[d] = (sx >= sc.x && sx <= sc.x + sc.w - 1) ? sx : -1;
-    }
     // The destination columns inside its clip rectangle.
     const SDL_Rect &dc = dst->clip_rect;
     const int first = std::max(0, dc.x - dr.x);
     const int end = std::min(dw, dc.x + dc.w - dr.x);
+    scaled_columns.resize(dw);
+    bool all_columns_in = true;
+    for (int d = 0; d < dw; d++) {
+        const int sx = d * sw / dw + sr.x;
+        const bool in = sx >= sc.x && sx <= sc.x + sc.w - 1;
+        scaled_columns[d] = in ? sx : -1;
+        if (!in && d >= first && d < end)
+            all_columns_in = false;
+    }
+    const int *columns = scaled_columns.data();
     for (int i = 0; i < dh; i++) {
         const int sy = i * sh / dh + sr.y;
         const int y = dr.y + i;
         if (y < dc.y || y > dc.y + dc.h - 1)
             continue;
-        const bool row_in = sy >= sc.y && sy <= sc.y + sc.h - 1;
-        const auto *srow =
-            row_in ? reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(src->pixels) + sy * src->pitch) : nullptr;
         auto *drow = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch);
+        const int x = dr.x;
+        if (sy < sc.y || sy > sc.y + sc.h - 1) {
+            // A row outside the source's clip reads 0 everywhere.
+            if (key != 0)
+                for (int d = first; d < end; d++)
+                    drow[x + d] = 0;
+            continue;
+        }
+        const auto *srow = reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(src->pixels) + sy * src->pitch);
+        if (all_columns_in) {
+            for (int d = first; d < end; d++) {
+                const uint32_t p = srow[columns[d]];
+                if (p != key)
+                    drow[x + d] = static_cast<Uint16>(p);
+            }
+            continue;
+        }
         for (int d = first; d < end; d++) {
-            const int sx = scaled_columns[d];
-            const uint32_t p = (srow && sx >= 0) ? srow[sx] : 0u;
-            if (p == key)
-                continue;
-            drow[dr.x + d] = static_cast<Uint16>(p);
+            const uint32_t p = columns[d] >= 0 ? srow[columns[d]] : 0u;
+            if (p != key)
+                drow[x + d] = static_cast<Uint16>(p);
         }
     }
 }
