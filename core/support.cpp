@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "sprite/colmap.h"
@@ -171,6 +172,7 @@ SDL_Surface *loadbmp(const char *file)
     }
     SDL_FreeSurface(loaded);
     bmp_files_read++;
+    keyed_keep(converted);
 
     auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
     std::memcpy(e->name, path.data(), path.size());
@@ -225,6 +227,7 @@ void bmp_collect()
             *link = e->next;
             // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
             colmap_forget_picture(e->surface);
+            keyed_forget(e->surface);
             SDL_FreeSurface(e->surface);
             std::free(e);
         } else {

@@ -279,6 +279,19 @@ extern "C" void __wrap__Z10draw_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uin
     }
 }
 
+extern "C" void __real__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(SDL_Surface *src, const SDL_Rect &srcrect,
+                                                                     uint8_t alpha, SDL_Surface *dst, int x, int y);
+extern "C" void __wrap__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(SDL_Surface *src, const SDL_Rect &srcrect,
+                                                                     uint8_t alpha, SDL_Surface *dst, int x, int y)
+{
+    if (dst == screen && recording) {
+        UNCOUNTED outside;
+        SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        record_blit(src, &srcrect, &at);
+    }
+    __real__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(src, srcrect, alpha, dst, x, y);
+}
+
 extern "C" void __real_SDL_FreeSurface(SDL_Surface *s);
 extern "C" void __wrap_SDL_FreeSurface(SDL_Surface *s)
 {
