@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         dir = copy_data_dir("settings");
-        data_dir = dir.c_str();
+        use_data_dir(dir);
         fs::remove(file());
         difficulty = 0;
         show_fps = 0;

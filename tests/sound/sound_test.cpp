@@ -142,10 +142,13 @@ protected:
         fs::create_directories(dir / "sounds");
         for (const char *file : effect_files)
             write_file(dir / "sounds" / file, wav_file());
-        dir_string = dir.string();
-        data_dir = dir_string.c_str();
+        use_data_dir(dir.string());
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        sound_close();
+        fs::remove_all(dir);
+    }
 
     void init_enabled()
     {
@@ -156,7 +159,6 @@ protected:
     fs::path sounds() const { return dir / "sounds"; }
 
     fs::path dir;
-    std::string dir_string;
 };
 
 TEST_F(Sound, InitOpensTheMixer)
@@ -264,7 +266,7 @@ TEST_F(Sound, MissingEffectLeavesSoundOff)
 
 TEST_F(Sound, NoAudioDeviceLeavesSoundOff)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    set_env_for_test("SDL_AUDIODRIVER", "no-such-driver");
     sound_init();
     EXPECT_EQ(sound_enabled, 0);
     sound_play(SND_HIT);
@@ -385,7 +387,8 @@ class GeneratedMusic : public ::testing::TestWithParam<const char *> {};
 TEST_P(GeneratedMusic, LeavesRandAlone)
 {
     harness_use_dummy_drivers();
-    data_dir = GetParam();
+    use_data_dir(GetParam());
+    at_test_end(sound_close);
     sound_init();
     ASSERT_EQ(sound_enabled, 1) << data_dir;
     for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})
