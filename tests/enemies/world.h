@@ -163,6 +163,8 @@ class WorldTest : public DisplayTest {
 protected:
     void SetUp() override
     {
+        // The waves made so far (where GREETERs come from, what they drop) go back with the rest.
+        at_test_end(game_reset);
         fixture_install();
         sprite_remove_all(0xff00);
         controller_remove_all();

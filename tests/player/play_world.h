@@ -240,6 +240,7 @@ class PlayTest : public DisplayTest {
 protected:
     void SetUp() override
     {
+        at_test_end(game_reset);
         play_install();
         sprite_remove_all(0xff00);
         controller_remove_all();
