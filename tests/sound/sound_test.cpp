@@ -146,7 +146,7 @@ protected:
     }
     void TearDown() override
     {
-        sound_close();
+        sound_stop();
         fs::remove_all(dir);
     }
 
@@ -266,6 +266,9 @@ TEST_F(Sound, MissingEffectLeavesSoundOff)
 
 TEST_F(Sound, NoAudioDeviceLeavesSoundOff)
 {
+    // Sound not started yet, and after the failed start (which leaves SDL's audio half set up) not again.
+    sound_close();
+    at_test_end(sound_close);
     set_env_for_test("SDL_AUDIODRIVER", "no-such-driver");
     sound_init();
     EXPECT_EQ(sound_enabled, 0);
@@ -388,7 +391,7 @@ TEST_P(GeneratedMusic, LeavesRandAlone)
 {
     harness_use_dummy_drivers();
     use_data_dir(GetParam());
-    at_test_end(sound_close);
+    at_test_end(sound_stop);
     sound_init();
     ASSERT_EQ(sound_enabled, 1) << data_dir;
     for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})

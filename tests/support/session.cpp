@@ -167,25 +167,41 @@ int session_frame()
     return frames_run;
 }
 
-void sound_close()
+namespace {
+
+bool mixer_open()
 {
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+}  // namespace
+
+void sound_stop()
+{
     // The mixer's calls are safe only while it is open.
-    if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+    if (mixer_open()) {
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
-        // Every start of sound opened it once more.
-        while (Mix_QuerySpec(&frequency, &format, &channels) != 0)
-            Mix_CloseAudio();
+        // As the mixer's opening leaves it (the sound recorder pauses it).
+        SDL_PauseAudio(0);
     }
-    if (SDL_WasInit(SDL_INIT_AUDIO) != 0)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sound_enabled = at_program_start.sound_enabled;
     volume = at_program_start.volume;
     fx_volume = at_program_start.fx_volume;
+}
+
+void sound_close()
+{
+    sound_stop();
+    // Every start of sound opened the mixer once more.
+    while (mixer_open())
+        Mix_CloseAudio();
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void game_reset()
@@ -195,7 +211,7 @@ void game_reset()
     controller_remove_all();
     level_free();
     player = nullptr;
-    sound_close();
+    sound_stop();
     plat_set_clock(nullptr);
     plat_set_focus_listener(nullptr);
     plat_set_display_listener(nullptr);
