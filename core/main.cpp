@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
@@ -174,6 +175,7 @@ void game_init()
     plat_set_focus_listener(focus_pauses);
     plat_set_display_listener(display_switched);
     surface_calls_init();
+    fade_init();
     if (qorv_config::joystick_support)
         joystick_open();
     keymap_init();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/blit.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/settings.h"
@@ -209,11 +210,10 @@ void menu_work(MENU *menu)
         return;
     if (menu->timeout > 0)
         menu->timeout = static_cast<int32_t>(static_cast<float>(menu->timeout) - frame_factor);
-    if (menu->dim) {
-        SDL_FillRect(screen, nullptr, 0);
-        surface_set_alpha(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2));
-    }
-    SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
+    if (menu->dim)
+        draw_faded(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2), screen, 0, 0);
+    else
+        SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
 
     menu_read_keys(menu);
 

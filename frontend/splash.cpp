@@ -2,6 +2,7 @@
 // centre, then the moon and the logo fade in as the backdrop of the menus.
 #include "frontend/splash.h"
 
+#include "core/blit.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
@@ -159,8 +160,7 @@ void title_work()
             title_hold = 100.0f;
             set_state(ST_TITLE, 2, 0);
         }
-        fill_black();
-        draw_at(title_moon, 0, 0, title_alpha);
+        draw_faded(title_moon, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(title_alpha), screen, 0, 0);
         break;
     case 2:
         draw_at(title_moon, 0, 0, 255);

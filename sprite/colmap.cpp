@@ -7,8 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "core/support.h"
+#include "sprite/spatial.h"
 #include "sprite/sprite.h"
 
 COLMAP_CACHE *colmaps = nullptr;
@@ -64,6 +66,57 @@ struct MASKS_HASH {
 };
 
 std::unordered_map<MASKS_KEY, COLMAP_CACHE *, MASKS_HASH> masks_of;
+
+// The top-left corner of a box overlap.
+struct CORNER {
+    float left;
+    float top;
+    COLLIDE_ORIGIN origin() const
+    {
+        return {static_cast<int16_t>(static_cast<int>(left)), static_cast<int16_t>(static_cast<int>(top))};
+    }
+};
+
+// Whether c is a sprite of the mask, other than s, that can collide and whose box overlaps s's.
+// Inlined: the walk of the list calls it for every sprite.
+[[gnu::always_inline]] inline bool candidate(const SPRITE *c, const SPRITE *s, int mask, CORNER &at)
+{
+    constexpr uint8_t solid = SF_COLLIDE | SF_VISIBLE;
+    if (c == s || (c->flags & solid) != solid || c->type == SP_DELETE || !(c->type & mask))
+        return false;
+    if (c->x < s->x) {
+        if (s->x >= c->x + static_cast<float>(c->w))
+            return false;
+        at.left = s->x;
+    } else {
+        if (c->x >= s->x + static_cast<float>(s->w))
+            return false;
+        at.left = c->x;
+    }
+    if (c->y < s->y) {
+        if (s->y >= c->y + static_cast<float>(c->h))
+            return false;
+        at.top = s->y;
+    } else {
+        if (c->y >= s->y + static_cast<float>(s->h))
+            return false;
+        at.top = c->y;
+    }
+    return true;
+}
+
+// The list is sorted by ascending priority, and among equal priorities the newest (highest id) first.
+bool in_list_before(const SPRITE *a, const SPRITE *b)
+{
+    return a->priority != b->priority ? a->priority < b->priority : a->id > b->id;
+}
+
+struct HIT {
+    SPRITE *sprite;
+    CORNER at;
+};
+
+std::vector<HIT> hits;
 
 bool bit_set(const uint8_t *map, int k)
 {
@@ -127,34 +180,30 @@ void colmap_forget_unused(COLMAP_CACHE *c)
 
 SPRITE *sprite_collide(SPRITE *s, int mask)
 {
-    constexpr uint8_t solid = SF_COLLIDE | SF_VISIBLE;
-    for (SPRITE *c = sprites; c; c = c->next) {
-        if (c == s || (c->flags & solid) != solid || c->type == SP_DELETE || !(c->type & mask))
-            continue;
-        float left;
-        if (c->x < s->x) {
-            if (s->x >= c->x + static_cast<float>(c->w))
+    const std::vector<SPRITE *> *near = spatial_near(s, mask);
+    if (!near) {
+        for (SPRITE *c = sprites; c; c = c->next) {
+            CORNER at;
+            if (!candidate(c, s, mask, at))
                 continue;
-            left = s->x;
-        } else {
-            if (c->x >= s->x + static_cast<float>(s->w))
-                continue;
-            left = c->x;
+            collide_origin = at.origin();
+            if (sprite_collide_pixels(c, s) == 1)
+                return c;
         }
-        float top;
-        if (c->y < s->y) {
-            if (s->y >= c->y + static_cast<float>(c->h))
-                continue;
-            top = s->y;
-        } else {
-            if (c->y >= s->y + static_cast<float>(s->h))
-                continue;
-            top = c->y;
-        }
-        collide_origin.x = static_cast<int16_t>(static_cast<int>(left));
-        collide_origin.y = static_cast<int16_t>(static_cast<int>(top));
-        if (sprite_collide_pixels(c, s) == 1)
-            return c;
+        return nullptr;
+    }
+    // The same candidates, tested in list order: the same answer and the same last corner.
+    hits.clear();
+    for (SPRITE *c : *near) {
+        CORNER at;
+        if (candidate(c, s, mask, at))
+            hits.push_back({c, at});
+    }
+    std::sort(hits.begin(), hits.end(), [](const HIT &a, const HIT &b) { return in_list_before(a.sprite, b.sprite); });
+    for (const HIT &h : hits) {
+        collide_origin = h.at.origin();
+        if (sprite_collide_pixels(h.sprite, s) == 1)
+            return h.sprite;
     }
     return nullptr;
 }

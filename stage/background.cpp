@@ -1,9 +1,11 @@
 // Backgrounds: black, or scrolling tiles with three layers of drifting clouds, fading in.
 #include "stage/background.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/blit.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
@@ -45,6 +47,60 @@ void bg_release_image()
 {
     unloadbmp_by_surface(bg_image);
     bg_image = nullptr;
+}
+
+Sint16 tile_row_y(int ty)
+{
+    return static_cast<Sint16>(static_cast<int>(ty + bg_scroll));
+}
+
+// The faded tiles drawn straight over black, the rest of the screen filled black, where our blend
+// draws what the library would. Tile rows that would overlap (a rounding of the scroll) need the
+// library's blend over the row before: false, nothing drawn.
+bool tiles_over_black(uint8_t alpha)
+{
+    if (!fade_applies(bg_image, SDL_SRCALPHA, alpha, screen)) {
+        return false;
+    }
+    const int tw = bg_image->w;
+    const int th = bg_image->h;
+    std::array<int, SCREEN_H + 2> rows{};
+    int count = 0;
+    for (int ty = -th; ty <= SCREEN_H - 1; ty += th) {
+        const int y = tile_row_y(ty);
+        if (count > 0 && y < rows[count - 1] + th) {
+            return false;
+        }
+        rows[count++] = y;
+    }
+    // Black above, between and below the tile rows, and right of the last column.
+    const SDL_Rect &clip = screen->clip_rect;
+    int covered_to = clip.y;
+    const auto fill_rows = [&](int from, int to) {
+        if (to > from) {
+            SDL_Rect r{clip.x, static_cast<Sint16>(from), clip.w, static_cast<Uint16>(to - from)};
+            SDL_FillRect(screen, &r, 0);
+        }
+    };
+    int columns_to = 0;
+    for (int tx = 0; tx < SCREEN_W; tx += tw) {
+        columns_to = tx + tw;
+    }
+    for (int k = 0; k < count; k++) {
+        fill_rows(covered_to, rows[k]);
+        covered_to = std::max(covered_to, rows[k] + th);
+    }
+    fill_rows(covered_to, clip.y + clip.h);
+    if (columns_to < clip.x + clip.w) {
+        SDL_Rect r{static_cast<Sint16>(columns_to), clip.y, static_cast<Uint16>(clip.x + clip.w - columns_to), clip.h};
+        SDL_FillRect(screen, &r, 0);
+    }
+    for (int tx = 0; tx < SCREEN_W; tx += tw) {
+        for (int k = 0; k < count; k++) {
+            fade_over_black(bg_image, alpha, screen, tx, rows[k]);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,18 +155,20 @@ void bg_work()
 void bg_draw()
 {
     if (bg_fade < BG_FADE_FULL) {
+        const auto alpha = static_cast<uint8_t>(bg_fade);
+        surface_set_alpha(bg_image, SDL_SRCALPHA, alpha);
+        if (tiles_over_black(alpha)) {
+            return;
+        }
         SDL_FillRect(screen, nullptr, 0);
-        surface_set_alpha(bg_image, SDL_SRCALPHA, static_cast<uint8_t>(bg_fade));
     } else {
         surface_set_alpha(bg_image, SDL_SRCALPHA, 255);
     }
-    const int tw = bg_image->w;
-    const int th = bg_image->h;
-    for (int tx = 0; tx < SCREEN_W; tx += tw) {
-        for (int ty = -th; ty <= SCREEN_H - 1; ty += th) {
+    for (int tx = 0; tx < SCREEN_W; tx += bg_image->w) {
+        for (int ty = -bg_image->h; ty <= SCREEN_H - 1; ty += bg_image->h) {
             SDL_Rect dst;
             dst.x = static_cast<Sint16>(tx);
-            dst.y = static_cast<Sint16>(static_cast<int>(ty + bg_scroll));
+            dst.y = tile_row_y(ty);
             SDL_BlitSurface(bg_image, nullptr, screen, &dst);
         }
     }

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "core/support.h"
@@ -246,6 +247,37 @@ extern "C" int __wrap_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect, SDL_Sur
             floor_copy(src);
     }
     return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
+}
+
+// The faded pictures our own loop draws over black stand for the library blits they replace: the floor
+// does those blits (the picture's alpha is set by then).
+extern "C" void __real__Z15fade_over_blackP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x,
+                                                               int y);
+extern "C" void __wrap__Z15fade_over_blackP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x,
+                                                               int y)
+{
+    if (dst == screen && recording) {
+        UNCOUNTED outside;
+        SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        record_blit(src, nullptr, &at);
+    }
+    __real__Z15fade_over_blackP11SDL_SurfacehS0_ii(src, alpha, dst, x, y);
+}
+
+extern "C" void __real__Z10draw_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uint32_t flag, uint8_t alpha,
+                                                           SDL_Surface *dst, int x, int y);
+extern "C" void __wrap__Z10draw_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uint32_t flag, uint8_t alpha,
+                                                           SDL_Surface *dst, int x, int y)
+{
+    __real__Z10draw_fadedP11SDL_SurfacejhS0_ii(src, flag, alpha, dst, x, y);
+    if (dst == screen && recording) {
+        UNCOUNTED outside;
+        // Where our loop drew, the library did not: the floor blits it.
+        if (fade_applies(src, flag, alpha, dst)) {
+            SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+            record_blit(src, nullptr, &at);
+        }
+    }
 }
 
 extern "C" void __real_SDL_FreeSurface(SDL_Surface *s);

@@ -97,7 +97,7 @@ TEST_F(Flyers, CurverSnakesDownAndUpFiringAtTheEndOfEachTurn)
             const int32_t before = rec->state;
             const auto shots_before = kugels().size();
             curver_move(s);
-            lowest = std::max(lowest, s->y);
+            lowest = std::max<float>(lowest, s->y);
             if (before % 2 == 1) {
                 frames_in_turn++;
                 ASSERT_EQ(kugels().size(), shots_before + (rec->state != before && L > 0 ? 1 : 0));
@@ -227,9 +227,9 @@ TEST_F(Flyers, CirLoopsRightAndUpThenLeftAndDownAndLeavesAtTheBottom)
         }
         legs.back().frames++;
         cir_move(s);
-        right = std::max(right, s->x);
+        right = std::max<float>(right, s->x);
         if (rec->state >= 2)
-            top = std::min(top, s->y);
+            top = std::min<float>(top, s->y);
     }
     ASSERT_EQ(legs.size(), 5u);
     // Down 201 pixels at 6, 89 turns of 2 degrees until 272 falls in the window, the same at the top.

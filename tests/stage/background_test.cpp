@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/blit.h"
 #include "tests/player/play_world.h"
 
 namespace {
@@ -334,3 +335,42 @@ TEST_F(BackgroundTest, UnknownKindIsFatal)
 }
 
 }  // namespace
+
+TEST_F(BackgroundTest, FadedTilesDrawWhatTheLibraryDrawsOverTheWholeScreen)
+{
+    // A library the self-check refuses: the tiles are then blitted by the library as ever.
+    const FADE_BLIT refused = [](SDL_Surface *, uint32_t, uint8_t, SDL_Surface *, int) {};
+    struct CASE {
+        int tiles;
+        float scroll;
+        float fade;
+    };
+    const CASE cases[] = {
+        {2, 221.0f, 6.0f},
+        {2, 122.0f, 12.0f},
+        {2, 23.0f, 100.0f},
+        {2, 99.5f, 254.9f},
+        {1, 81.0f, 200.0f},
+        {1, 0.0f, 64.0f},
+        // -240 + this rounds to -239 while 0 + it truncates to 0: the two rows overlap by one line.
+        {1, 0.99999994f, 128.0f},
+    };
+    for (const CASE &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "back" << c.tiles << " scroll " << c.scroll << " fade " << c.fade);
+        bg_init(BG_TILED, c.tiles);
+        const auto frame = [&](FADE_BLIT blit) {
+            ASSERT_EQ(fade_check(blit, SDL_SRCALPHA), blit != refused);
+            SDL_FillRect(screen, nullptr, white());
+            bg_scroll = c.scroll;
+            bg_fade = c.fade;
+            bg_draw();
+            EXPECT_EQ(bg_image->format->alpha, static_cast<int>(c.fade));
+        };
+        frame(refused);
+        const uint64_t library = surface_hash(screen);
+        frame(fade_library_blit);
+        EXPECT_EQ(surface_hash(screen), library);
+        bg_destroy();
+    }
+    fade_init();
+}

@@ -64,11 +64,12 @@ void frame()
         const auto *p = static_cast<const PLAYER *>(player->data);
         if (p->lives != lives) {
             std::fprintf(stderr, "frame %d: lives %d score %d ship %.0f,%.0f\n", frames, p->lives, p->score,
-                         player->x, player->y);
+                         static_cast<double>(player->x), static_cast<double>(player->y));
             for (const SPRITE *s = sprites; s != nullptr; s = s->next)
                 if (s->y > player->y - 60 && s->y < player->y + 60 && s->x > player->x - 60 &&
                     s->x < player->x + 60)
-                    std::fprintf(stderr, "  type %x at %.0f,%.0f size %dx%d flags %x\n", s->type, s->x, s->y,
+                    std::fprintf(stderr, "  type %x at %.0f,%.0f size %dx%d flags %x\n", static_cast<int>(s->type),
+                                 static_cast<double>(s->x), static_cast<double>(s->y),
                                  s->w, s->h, s->flags);
         }
         lives = p->lives;

@@ -1,0 +1,233 @@
+// Faded pictures over black, drawn by our own loop where the library has been seen to draw the same.
+#include "core/blit.h"
+
+#include <array>
+
+#include "core/state.h"
+#include "core/support.h"
+
+namespace {
+
+// What the self-check found for one way of asking for the alpha (with or without RLE), and for which
+// pixel format.
+struct FADE_VERDICT {
+    int known = -1;
+    bool exact = false;
+    uint32_t rmask = 0;
+    uint32_t gmask = 0;
+    uint32_t bmask = 0;
+};
+
+std::array<FADE_VERDICT, 2> verdicts;
+
+FADE_VERDICT &verdict_for(uint32_t flag)
+{
+    return verdicts[(flag & SDL_RLEACCEL) ? 1 : 0];
+}
+
+uint16_t *row16(SDL_Surface *s, int y)
+{
+    return reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(s->pixels) + y * s->pitch);
+}
+
+const uint16_t *row16(const SDL_Surface *s, int y)
+{
+    return reinterpret_cast<const uint16_t *>(static_cast<const uint8_t *>(s->pixels) + y * s->pitch);
+}
+
+// Over black, the library's blend of a 5-6-5 pixel, d + (s - d) * a / 32 per channel rounded down with
+// a the alpha's top five bits, is s * a / 32.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+// Each channel where it stands, in 16-bit lanes the compiler fills with many pixels at once (red through
+// the high half of a 16-bit product).
+void blend_row_over_black(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
+{
+    const auto a_high = static_cast<uint16_t>(a5 << 11);
+    for (int i = 0; i < n; i++) {
+        const uint16_t p = src[i];
+        const auto r = static_cast<uint16_t>(static_cast<uint32_t>(p & 0xf800) * a_high >> 16 & 0xf800);
+        const auto g = static_cast<uint16_t>(static_cast<uint16_t>((p & 0x07e0) * a5) >> 5 & 0x07e0);
+        const auto b = static_cast<uint16_t>(static_cast<uint16_t>((p & 0x001f) * a5) >> 5);
+        dst[i] = static_cast<uint16_t>(r | g | b);
+    }
+}
+#else
+// Without vector units: the three channels spread over one 32-bit word with room between them, one
+// multiplication for all.
+void blend_row_over_black(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
+{
+    for (int i = 0; i < n; i++) {
+        uint32_t s = src[i];
+        s = (s | s << 16) & 0x07e0f81fu;
+        s = (s * a5 >> 5) & 0x07e0f81fu;
+        dst[i] = static_cast<uint16_t>(s | s >> 16);
+    }
+}
+#endif
+
+// The part of the destination a whole-picture blit at (x, y) touches, and where it starts in the
+// picture, clipped by the destination's clip rectangle as SDL_BlitSurface clips it.
+struct CLIPPED {
+    int sx, sy, dx, dy, w, h;
+};
+
+bool clip_blit(const SDL_Surface *src, const SDL_Surface *dst, int x, int y, CLIPPED &c)
+{
+    const SDL_Rect &clip = dst->clip_rect;
+    c = {0, 0, x, y, src->w, src->h};
+    if (const int cut = clip.x - c.dx; cut > 0) {
+        c.w -= cut;
+        c.dx += cut;
+        c.sx += cut;
+    }
+    if (const int cut = c.dx + c.w - clip.x - clip.w; cut > 0)
+        c.w -= cut;
+    if (const int cut = clip.y - c.dy; cut > 0) {
+        c.h -= cut;
+        c.dy += cut;
+        c.sy += cut;
+    }
+    if (const int cut = c.dy + c.h - clip.y - clip.h; cut > 0)
+        c.h -= cut;
+    return c.w > 0 && c.h > 0;
+}
+
+bool plain_16(const SDL_Surface *s, const FADE_VERDICT &v)
+{
+    const SDL_PixelFormat *f = s->format;
+    return f->BitsPerPixel == 16 && f->Rmask == v.rmask && f->Gmask == v.gmask && f->Bmask == v.bmask &&
+           f->Amask == 0 && !(s->flags & SDL_HWSURFACE) && !SDL_MUSTLOCK(s);
+}
+
+// The self-check's pictures: every value of each channel, rising and falling, then mixed values that
+// change with the alpha. Widths that are odd and a start one pixel in test the ends of the library's
+// unrolled or vector loops.
+constexpr int CHECK_W = 97;
+constexpr int CHECK_H = 2;
+
+void check_picture(SDL_Surface *s, uint32_t &mix)
+{
+    for (int y = 0; y < CHECK_H; y++) {
+        uint16_t *p = row16(s, y);
+        for (int x = 0; x < CHECK_W; x++) {
+            if (x < 64) {
+                const int k = y == 0 ? x : 63 - x;
+                p[x] = static_cast<uint16_t>((k >> 1) << 11 | x << 5 | (31 - (k >> 1)));
+            } else {
+                mix = mix * 1664525u + 1013904223u;
+                p[x] = static_cast<uint16_t>(mix >> 16);
+            }
+        }
+    }
+}
+
+bool same_pixels(SDL_Surface *a, SDL_Surface *b)
+{
+    for (int y = 0; y < a->h; y++) {
+        const uint16_t *p = row16(a, y);
+        const uint16_t *q = row16(b, y);
+        for (int x = 0; x < a->w; x++)
+            if (p[x] != q[x])
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void fade_library_blit(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x)
+{
+    SDL_SetAlpha(src, flag, alpha);
+    SDL_Rect at{static_cast<Sint16>(x), 0, 0, 0};
+    SDL_BlitSurface(src, nullptr, dst, &at);
+}
+
+bool fade_check(FADE_BLIT blit, uint32_t flag)
+{
+    FADE_VERDICT &v = verdict_for(flag);
+    v = FADE_VERDICT{};
+    v.known = 1;
+    if (!screen || screen->format->BitsPerPixel != 16 || screen->format->Amask != 0)
+        return false;
+    const SDL_PixelFormat *f = screen->format;
+    v.rmask = f->Rmask;
+    v.gmask = f->Gmask;
+    v.bmask = f->Bmask;
+    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    SDL_Surface *theirs =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    SDL_Surface *ours = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    bool exact = picture && theirs && ours && plain_16(picture, v) && plain_16(ours, v);
+    uint32_t mix = 0x2545f491u;
+    for (int alpha = 0; exact && alpha < SDL_ALPHA_OPAQUE; alpha++) {
+        check_picture(picture, mix);
+        SDL_FillRect(theirs, nullptr, 0);
+        SDL_FillRect(ours, nullptr, 0);
+        blit(picture, flag, static_cast<uint8_t>(alpha), theirs, 1);
+        fade_over_black(picture, static_cast<uint8_t>(alpha), ours, 1, 0);
+        exact = same_pixels(theirs, ours);
+    }
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(theirs);
+    SDL_FreeSurface(ours);
+    v.exact = exact;
+    return exact;
+}
+
+void fade_init()
+{
+    fade_check(fade_library_blit, SDL_SRCALPHA);
+    fade_check(fade_library_blit, SDL_SRCALPHA | SDL_RLEACCEL);
+}
+
+bool fade_applies(const SDL_Surface *src, uint32_t flag, uint8_t alpha, const SDL_Surface *dst)
+{
+    if (alpha == SDL_ALPHA_OPAQUE || !(flag & SDL_SRCALPHA) || (src->flags & SDL_SRCCOLORKEY))
+        return false;
+    const FADE_VERDICT &v = verdict_for(flag);
+    if (v.known < 0)
+        fade_check(fade_library_blit, flag);
+    return v.exact && plain_16(src, v) && plain_16(dst, v);
+}
+
+void fade_over_black(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x, int y)
+{
+    CLIPPED c;
+    if (!clip_blit(src, dst, x, y, c))
+        return;
+    const auto a5 = static_cast<uint16_t>(alpha >> 3);
+    for (int i = 0; i < c.h; i++)
+        blend_row_over_black(row16(static_cast<const SDL_Surface *>(src), c.sy + i) + c.sx, row16(dst, c.dy + i) + c.dx,
+                             c.w, a5);
+}
+
+void draw_faded(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x, int y)
+{
+    surface_set_alpha(src, flag, alpha);
+    if (!fade_applies(src, flag, alpha, dst)) {
+        SDL_FillRect(dst, nullptr, 0);
+        SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        SDL_BlitSurface(src, nullptr, dst, &at);
+        return;
+    }
+    CLIPPED c;
+    if (!clip_blit(src, dst, x, y, c)) {
+        SDL_FillRect(dst, nullptr, 0);
+        return;
+    }
+    // Black only where the picture does not land.
+    const SDL_Rect &clip = dst->clip_rect;
+    const int right = clip.x + clip.w;
+    const int bottom = clip.y + clip.h;
+    std::array<SDL_Rect, 4> around = {{
+        {clip.x, clip.y, clip.w, static_cast<Uint16>(c.dy - clip.y)},
+        {clip.x, static_cast<Sint16>(c.dy + c.h), clip.w, static_cast<Uint16>(bottom - c.dy - c.h)},
+        {clip.x, static_cast<Sint16>(c.dy), static_cast<Uint16>(c.dx - clip.x), static_cast<Uint16>(c.h)},
+        {static_cast<Sint16>(c.dx + c.w), static_cast<Sint16>(c.dy), static_cast<Uint16>(right - c.dx - c.w),
+         static_cast<Uint16>(c.h)},
+    }};
+    for (SDL_Rect &r : around)
+        if (r.w > 0 && r.h > 0)
+            SDL_FillRect(dst, &r, 0);
+    fade_over_black(src, alpha, dst, x, y);
+}
