@@ -136,6 +136,8 @@ class Sound : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test starts the sound itself, as the game does once.
+        sound_close();
         harness_use_dummy_drivers();
         dir = fs::path(::testing::TempDir()) / ("qorv_sound_" + std::to_string(getpid()));
         fs::remove_all(dir);
@@ -266,8 +268,7 @@ TEST_F(Sound, MissingEffectLeavesSoundOff)
 
 TEST_F(Sound, NoAudioDeviceLeavesSoundOff)
 {
-    // Sound not started yet, and after the failed start (which leaves SDL's audio half set up) not again.
-    sound_close();
+    // The failed start leaves SDL's audio half set up: it goes again with the test.
     at_test_end(sound_close);
     set_env_for_test("SDL_AUDIODRIVER", "no-such-driver");
     sound_init();

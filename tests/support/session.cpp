@@ -218,6 +218,12 @@ void game_reset()
     plat_controls_reset();
     keys_clear();
     injected.clear();
+    // Events pushed for frames that never ran.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_Event left;
+        while (SDL_PollEvent(&left) != 0) {
+        }
+    }
     frames_run = 0;
     globals_restore(at_program_start);
 }
