@@ -148,7 +148,7 @@ protected:
     }
     void TearDown() override
     {
-        sound_stop();
+        sound_close();
         fs::remove_all(dir);
     }
 
@@ -392,7 +392,7 @@ TEST_P(GeneratedMusic, LeavesRandAlone)
 {
     harness_use_dummy_drivers();
     use_data_dir(GetParam());
-    at_test_end(sound_stop);
+    at_test_end(sound_close);
     sound_init();
     ASSERT_EQ(sound_enabled, 1) << data_dir;
     for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})

@@ -63,12 +63,10 @@ void session_start();
 // sound gone, the real clock and the built-in controls back, and the game's globals as a program
 // starts with them. Tests that play without a session register it themselves (at_test_end).
 void game_reset();
-// Halts every effect and the music and sets the sound's globals as a program starts with them; the
-// mixer stays open (a later start of sound opens it once more). The game never closes it while a
-// track is loaded, and the module player loses track of a loaded track's memory if it is closed.
-void sound_stop();
-// Stops the sound and closes the mixer however often it was opened, for a test that needs sound not
-// started at all (in a process that loaded music before, the module player then leaks that track).
+// Halts every effect and the music, sets the sound's globals as a program starts with them and closes
+// the mixer however often it was opened: sound as a program starts, and no audio thread left to hold
+// a lock when a death test forks. The module player loses the samples of a track still loaded
+// (scripts/lsan.supp).
 void sound_close();
 // Runs up to n frames, advancing the clock by frame_ms before each one; stops early when the
 // state becomes ST_QUIT. Returns the number of frames run.

@@ -179,24 +179,17 @@ bool mixer_open()
 
 }  // namespace
 
-void sound_stop()
+void sound_close()
 {
     // The mixer's calls are safe only while it is open.
     if (mixer_open()) {
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
-        // As the mixer's opening leaves it (the sound recorder pauses it).
-        SDL_PauseAudio(0);
     }
     sound_enabled = at_program_start.sound_enabled;
     volume = at_program_start.volume;
     fx_volume = at_program_start.fx_volume;
-}
-
-void sound_close()
-{
-    sound_stop();
     // Every start of sound opened the mixer once more.
     while (mixer_open())
         Mix_CloseAudio();
@@ -211,7 +204,7 @@ void game_reset()
     controller_remove_all();
     level_free();
     player = nullptr;
-    sound_stop();
+    sound_close();
     plat_set_clock(nullptr);
     plat_set_focus_listener(nullptr);
     plat_set_display_listener(nullptr);
