@@ -25,7 +25,9 @@ uint32_t still_clock()
 
 int main(int argc, char **argv)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // Headless unless a video driver is asked for: scripts/bench measures a desktop window's flip under
+    // a virtual X server with SDL_VIDEODRIVER=x11.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "qorv_config.h"
 #include "sound/sound.h"
+#include "sprite/colmap.h"
 #include "stage/stage.h"
 
 int32_t state_main = 0;
@@ -138,6 +139,12 @@ void state_dispatch()
     h.work();
 }
 
+// The screens around the game: neither play nor the pause menu over it.
+bool on_screens()
+{
+    return state_main != ST_PLAYING && !(state_main == ST_MENU && state_sub == MENU_PAUSE);
+}
+
 }  // namespace
 
 void set_state(int main, int sub, int init)
@@ -181,6 +188,7 @@ void game_init()
     keymap_init();
     keys_clear();
     bmp_preload();
+    sprite_pictures_preload();
     font_init();
     menus_clear_selected();
     hiscore_defaults();
@@ -197,7 +205,12 @@ bool main_loop_frame()
     if (state_main == ST_QUIT)
         return false;
     event_poll();
+    const bool screens = on_screens();
     state_dispatch();
+    // Music that has played is read again here rather than when its next stage starts: in a frame that
+    // neither starts nor ends play.
+    if (screens && on_screens())
+        music_reload();
     fps_display();
     plat_flip(screen);
     pacing_frame();

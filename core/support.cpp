@@ -12,10 +12,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/state.h"
+#include "sprite/colmap.h"
 
 BMP_CACHE *bmp_cache = nullptr;
+uint32_t bmp_files_read = 0;
 
 namespace {
 
@@ -166,6 +169,8 @@ SDL_Surface *loadbmp(const char *file)
         logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), SDL_GetError());
     }
     SDL_FreeSurface(loaded);
+    bmp_files_read++;
+    keyed_keep(converted);
 
     auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
     std::memcpy(e->name, path.data(), path.size());
@@ -219,6 +224,8 @@ void bmp_collect()
         if (e->refcount == 0) {
             *link = e->next;
             // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
+            colmap_forget_picture(e->surface);
+            keyed_forget(e->surface);
             SDL_FreeSurface(e->surface);
             std::free(e);
         } else {

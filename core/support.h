@@ -30,6 +30,8 @@ struct BMP_CACHE {
 };
 
 extern BMP_CACHE *bmp_cache;
+// Picture files read since the program started: after start-up no frame should add to it.
+extern uint32_t bmp_files_read;
 
 SDL_Surface *loadbmp(const char *file);
 void unloadbmp_by_surface(SDL_Surface *surface);

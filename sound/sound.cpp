@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "core/data_dir.h"
@@ -12,6 +13,7 @@
 int32_t sound_enabled = 0;
 int32_t volume = 64;
 int32_t fx_volume = 2;
+uint32_t music_files_loaded = 0;
 
 namespace {
 
@@ -24,7 +26,28 @@ constexpr std::array<const char *, 4> music_extensions = {".s3m", ".mod", ".xm",
 
 std::array<Mix_Chunk *, SND_COUNT> effects{};
 
-// The track most recently loaded (null when the last name had no file).
+// The tracks the game starts, loaded with the effects: reading and parsing a module costs more than
+// several frames, and a stage starts its track in the middle of play.
+constexpr std::array<const char *, 6> game_tracks = {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"};
+
+// A loaded copy of each game track that has never played (null once taken or without a file). A
+// module that has played keeps what its channels were left with and would not start as it did the
+// first time, so every start takes the fresh copy and music_reload reads the next one while no game
+// is played. Plain arrays, still reachable when the program ends.
+std::array<Mix_Music *, game_tracks.size()> fresh{};
+// The tracks whose fresh copy has been taken.
+std::array<bool, game_tracks.size()> taken{};
+
+// The game track of that name, or game_tracks.size().
+size_t game_track(const char *name)
+{
+    size_t i = 0;
+    while (i < game_tracks.size() && std::strcmp(game_tracks[i], name) != 0)
+        i++;
+    return i;
+}
+
+// The track most recently asked for (null when the last name had no file).
 Mix_Music *music = nullptr;
 // The track last started; kept apart so a failed load does not lose the one still playing.
 Mix_Music *music_started = nullptr;
@@ -34,10 +57,41 @@ std::string sound_path(const char *file)
     return std::string(data_dir) + "/sounds/" + file;
 }
 
+// The first of the four formats that loads.
+Mix_Music *track_load(const char *name)
+{
+    for (const char *ext : music_extensions) {
+        const std::string path = sound_path(name) + ext;
+        if (Mix_Music *loaded = Mix_LoadMUS(path.c_str())) {
+            music_files_loaded++;
+            return loaded;
+        }
+    }
+    return nullptr;
+}
+
+// Tracks of a mixer that has been closed since belong to a player that is gone: they are only dropped.
+void tracks_drop()
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
+    for (Mix_Music *&track : fresh) {
+        if (open && track != nullptr)
+            Mix_FreeMusic(track);
+        track = nullptr;
+    }
+    taken.fill(false);
+}
+
 }  // namespace
 
 void sound_init()
 {
+    // Sound started again (a new session in the same program, perhaps of another data directory)
+    // loads its tracks afresh.
+    tracks_drop();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
         return;
     if (Mix_OpenAudio(22050, AUDIO_S16, 2, 256) < 0)
@@ -63,6 +117,9 @@ void sound_init()
     Mix_Volume(-1, 64);
     // The music plays at the same start volume, so the first press of volume up makes it louder.
     Mix_VolumeMusic(volume);
+    if (sound_enabled)
+        for (size_t i = 0; i < game_tracks.size(); i++)
+            fresh[i] = track_load(game_tracks[i]);
 }
 
 void sound_play(int id)
@@ -76,11 +133,12 @@ void music_play(const char *name)
     if (!sound_enabled)
         return;
     Mix_Music *loaded = nullptr;
-    for (const char *ext : music_extensions) {
-        const std::string path = sound_path(name) + ext;
-        loaded = Mix_LoadMUS(path.c_str());
-        if (loaded != nullptr)
-            break;
+    if (const size_t i = game_track(name); i < fresh.size() && fresh[i] != nullptr) {
+        loaded = fresh[i];
+        fresh[i] = nullptr;
+        taken[i] = true;
+    } else {
+        loaded = track_load(name);
     }
     music = loaded;
     // A null track fails here before the playing one is touched, so that one goes on.
@@ -92,6 +150,20 @@ void music_play(const char *name)
         // Loaded but not started: nothing would free it later.
         Mix_FreeMusic(music);
         music = nullptr;
+    }
+}
+
+void music_reload()
+{
+    if (!sound_enabled)
+        return;
+    for (size_t i = 0; i < taken.size(); i++) {
+        if (taken[i]) {
+            taken[i] = false;
+            // A file gone since start-up is no longer kept.
+            fresh[i] = track_load(game_tracks[i]);
+            return;
+        }
     }
 }
 

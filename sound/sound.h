@@ -17,10 +17,15 @@ enum : int {
 extern int32_t sound_enabled;
 extern int32_t volume;
 extern int32_t fx_volume;
+// Music files loaded since the program started: the game's own tracks are all loaded by sound_init.
+extern uint32_t music_files_loaded;
 
 void sound_init();
 void sound_play(int id);
 void music_play(const char *name);
+// Reads a fresh copy of one game track that has been started (at most one a call), so that its next
+// start loads nothing; called while no game is played.
+void music_reload();
 void music_stop();
 void volume_up();
 void volume_down();

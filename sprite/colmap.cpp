@@ -3,17 +3,20 @@
 #include "sprite/colmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "core/state.h"
 #include "core/support.h"
 #include "sprite/spatial.h"
 #include "sprite/sprite.h"
 
 COLMAP_CACHE *colmaps = nullptr;
+uint32_t colmap_builds = 0;
 COLLIDE_ORIGIN collide_origin = {0, 0};
 
 namespace {
@@ -66,6 +69,69 @@ struct MASKS_HASH {
 };
 
 std::unordered_map<MASKS_KEY, COLMAP_CACHE *, MASKS_HASH> masks_of;
+
+void colmap_free(COLMAP_CACHE *c)
+{
+    for (int i = 0; i < c->frames; i++)
+        std::free(c->maps[i]);
+    std::free(c->maps);
+    std::free(c);
+}
+
+struct SPRITE_PICTURE {
+    const char *file;
+    int frames;
+};
+
+// Every picture the game makes sprites of, with the number of frames its sprites cut it into.
+constexpr std::array<SPRITE_PICTURE, 72> sprite_pictures = {{
+    // the ship, its shots and extra weapons
+    {"ship-med.png", 11}, {"plasma.png", 1}, {"fireball1.png", 11}, {"fireball.png", 1},
+    {"killray-b.png", 12}, {"killray-r.png", 12}, {"cshoot.png", 18}, {"homing.png", 20},
+    {"target.png", 1}, {"tshoot.png", 6},
+    // enemies, ground objects and enemy shots
+    {"rwingx.png", 37}, {"ming.png", 36}, {"iris.png", 11}, {"badguy.png", 9}, {"crusher.png", 15},
+    {"12side.png", 19}, {"eyefo.png", 15}, {"rotating_rocket.png", 20}, {"cube.png", 16},
+    {"protectball.png", 11}, {"plasmaball.png", 11}, {"bgpanel.png", 3}, {"bgpanel2.png", 1},
+    {"grounder.png", 9}, {"kugel.png", 1}, {"bshoot.png", 18},
+    // bosses
+    {"boss01-lo.png", 2}, {"boss01-mo.png", 2}, {"boss01-ro.png", 2}, {"boss01-lu.png", 2},
+    {"boss01-mu.png", 2}, {"boss01-ru.png", 2}, {"boss02_v2.png", 9}, {"boss02_v2x.png", 9},
+    {"boss02_w.png", 36}, {"boss03-lo.png", 2}, {"boss03-mo.png", 2}, {"boss03-ro.png", 2},
+    {"boss03-lu.png", 2}, {"boss03-mu.png", 2}, {"boss03-ru.png", 2},
+    // bonus items, their captions and explosions
+    {"bonus_p.png", 16}, {"bonus_s.png", 16}, {"coin.png", 20}, {"bonus_f.png", 16}, {"bonus_x.png", 16},
+    {"bonus_h.png", 9}, {"weapon.png", 1}, {"speed.png", 1}, {"plus1000.png", 1}, {"firebomb.png", 1},
+    {"energy.png", 1}, {"extra.png", 1}, {"ex.png", 29}, {"tr_blue.png", 6}, {"tr_red.png", 6},
+    {"tr_green.png", 6},
+    // the clouds of the five stages
+    {"wolke01_1.png", 1}, {"wolke02_1.png", 1}, {"wolke03_1.png", 1}, {"wolke01_2.png", 1},
+    {"wolke02_2.png", 1}, {"wolke03_2.png", 1}, {"wolke01_3.png", 1}, {"wolke02_3.png", 1},
+    {"wolke03_3.png", 1}, {"wolke01_4.png", 1}, {"wolke02_4.png", 1}, {"wolke03_4.png", 1},
+    {"wolke01_5.png", 1}, {"wolke02_5.png", 1}, {"wolke03_5.png", 1},
+}};
+
+// Pictures drawn as they are (a background, the name entry's plate) that the preload leaves out.
+constexpr std::array<const char *, 2> other_pictures = {"back5.jpg", "plate.png"};
+
+// A 1x1 blit onto the screen makes the library prepare the picture's blits to the screen (classic SDL
+// and the compatibility library both RLE-encode a keyed picture then); the pixel it covers is put back.
+void draw_once(SDL_Surface *img)
+{
+    SDL_Rect src = {0, 0, 1, 1};
+    SDL_Rect dst = {0, 0, 0, 0};
+    if (SDL_MUSTLOCK(screen))
+        SDL_LockSurface(screen);
+    const uint32_t kept = get_pixel(screen, 0, 0);
+    if (SDL_MUSTLOCK(screen))
+        SDL_UnlockSurface(screen);
+    SDL_BlitSurface(img, &src, screen, &dst);
+    if (SDL_MUSTLOCK(screen))
+        SDL_LockSurface(screen);
+    put_pixel(screen, 0, 0, kept);
+    if (SDL_MUSTLOCK(screen))
+        SDL_UnlockSurface(screen);
+}
 
 // The top-left corner of a box overlap.
 struct CORNER {
@@ -147,6 +213,7 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
         SDL_UnlockSurface(img);
     c->next = colmaps;
     colmaps = c;
+    colmap_builds++;
     masks_of[MASKS_KEY{img, frames}] = c;
     return c;
 }
@@ -169,13 +236,44 @@ void colmap_forget_unused(COLMAP_CACHE *c)
         if (*link == c) {
             *link = c->next;
             masks_of.erase(MASKS_KEY{c->img, c->frames});
-            for (int i = 0; i < c->frames; i++)
-                std::free(c->maps[i]);
-            std::free(c->maps);
-            std::free(c);
+            colmap_free(c);
             return;
         }
     }
+}
+
+void colmap_forget_picture(const SDL_Surface *img)
+{
+    COLMAP_CACHE **link = &colmaps;
+    while (COLMAP_CACHE *c = *link) {
+        if (c->img != img) {
+            link = &c->next;
+            continue;
+        }
+        masks_of.erase(MASKS_KEY{c->img, c->frames});
+        // Masks a sprite still holds stay with it; only the lookup forgets them.
+        if (c->refcount > 0) {
+            link = &c->next;
+            continue;
+        }
+        *link = c->next;
+        colmap_free(c);
+    }
+}
+
+void sprite_pictures_preload()
+{
+    for (const SPRITE_PICTURE &p : sprite_pictures) {
+        SDL_Surface *img = loadbmp(p.file);
+        // As sprite_add_file leaves it: the key decides the masks, and the masks are built before
+        // the encoding, which reading the pixels afterwards would undo and redo.
+        surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        sprite_remove_colmap(sprite_get_colmap(img, p.frames));
+        draw_once(img);
+        unloadbmp_by_surface(img);
+    }
+    for (const char *file : other_pictures)
+        unloadbmp_by_surface(loadbmp(file));
 }
 
 SPRITE *sprite_collide(SPRITE *s, int mask)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/blit.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
@@ -211,7 +212,10 @@ void sprite_display(int mask)
             // Without SDL_RLEACCEL classic SDL drops the RLE encoding of the colour key: same
             // picture, four times the cost.
             surface_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
-            SDL_BlitSurface(s->img, &src, screen, &dst);
+            if (keyed_applies(s->img, s->alpha, screen))
+                keyed_blit(s->img, src, s->alpha, screen, dst.x, dst.y);
+            else
+                SDL_BlitSurface(s->img, &src, screen, &dst);
         }
     }
 }

@@ -54,12 +54,38 @@ Sint16 tile_row_y(int ty)
     return static_cast<Sint16>(static_cast<int>(ty + bg_scroll));
 }
 
-// The faded tiles drawn straight over black, the rest of the screen filled black, where our blend
-// draws what the library would. Tile rows that would overlap (a rounding of the scroll) need the
-// library's blend over the row before: false, nothing drawn.
-bool tiles_over_black(uint8_t alpha)
+// Black above, between and below the tile rows, and right of the last column.
+void fill_uncovered(const int *rows, int count, int tw, int th)
 {
-    if (!fade_applies(bg_image, SDL_SRCALPHA, alpha, screen)) {
+    const SDL_Rect &clip = screen->clip_rect;
+    const auto fill_rows = [&](int from, int to) {
+        if (to > from) {
+            SDL_Rect r{clip.x, static_cast<Sint16>(from), clip.w, static_cast<Uint16>(to - from)};
+            SDL_FillRect(screen, &r, 0);
+        }
+    };
+    int covered_to = clip.y;
+    for (int k = 0; k < count; k++) {
+        fill_rows(covered_to, rows[k]);
+        covered_to = std::max(covered_to, rows[k] + th);
+    }
+    fill_rows(covered_to, clip.y + clip.h);
+    int columns_to = 0;
+    for (int tx = 0; tx < SCREEN_W; tx += tw) {
+        columns_to = tx + tw;
+    }
+    if (columns_to < clip.x + clip.w) {
+        SDL_Rect r{static_cast<Sint16>(columns_to), clip.y, static_cast<Uint16>(clip.x + clip.w - columns_to), clip.h};
+        SDL_FillRect(screen, &r, 0);
+    }
+}
+
+// The tiles drawn by our own loops where they draw what the library would: at full alpha copied, faded
+// blended straight over black with the rest of the screen filled black. Faded tile rows that would
+// overlap (a rounding of the scroll) need the library's blend over the row before: false, nothing drawn.
+bool tiles_ourselves(uint8_t alpha)
+{
+    if (!fade_applies(bg_image, SDL_SRCALPHA, screen)) {
         return false;
     }
     const int tw = bg_image->w;
@@ -68,36 +94,17 @@ bool tiles_over_black(uint8_t alpha)
     int count = 0;
     for (int ty = -th; ty <= SCREEN_H - 1; ty += th) {
         const int y = tile_row_y(ty);
-        if (count > 0 && y < rows[count - 1] + th) {
+        if (alpha < SDL_ALPHA_OPAQUE && count > 0 && y < rows[count - 1] + th) {
             return false;
         }
         rows[count++] = y;
     }
-    // Black above, between and below the tile rows, and right of the last column.
-    const SDL_Rect &clip = screen->clip_rect;
-    int covered_to = clip.y;
-    const auto fill_rows = [&](int from, int to) {
-        if (to > from) {
-            SDL_Rect r{clip.x, static_cast<Sint16>(from), clip.w, static_cast<Uint16>(to - from)};
-            SDL_FillRect(screen, &r, 0);
-        }
-    };
-    int columns_to = 0;
-    for (int tx = 0; tx < SCREEN_W; tx += tw) {
-        columns_to = tx + tw;
-    }
-    for (int k = 0; k < count; k++) {
-        fill_rows(covered_to, rows[k]);
-        covered_to = std::max(covered_to, rows[k] + th);
-    }
-    fill_rows(covered_to, clip.y + clip.h);
-    if (columns_to < clip.x + clip.w) {
-        SDL_Rect r{static_cast<Sint16>(columns_to), clip.y, static_cast<Uint16>(clip.x + clip.w - columns_to), clip.h};
-        SDL_FillRect(screen, &r, 0);
+    if (alpha < SDL_ALPHA_OPAQUE) {
+        fill_uncovered(rows.data(), count, tw, th);
     }
     for (int tx = 0; tx < SCREEN_W; tx += tw) {
         for (int k = 0; k < count; k++) {
-            fade_over_black(bg_image, alpha, screen, tx, rows[k]);
+            fade_blit(bg_image, alpha, screen, tx, rows[k]);
         }
     }
     return true;
@@ -154,15 +161,13 @@ void bg_work()
 
 void bg_draw()
 {
-    if (bg_fade < BG_FADE_FULL) {
-        const auto alpha = static_cast<uint8_t>(bg_fade);
-        surface_set_alpha(bg_image, SDL_SRCALPHA, alpha);
-        if (tiles_over_black(alpha)) {
-            return;
-        }
+    const uint8_t alpha = bg_fade < BG_FADE_FULL ? static_cast<uint8_t>(bg_fade) : SDL_ALPHA_OPAQUE;
+    surface_set_alpha(bg_image, SDL_SRCALPHA, alpha);
+    if (tiles_ourselves(alpha)) {
+        return;
+    }
+    if (alpha < SDL_ALPHA_OPAQUE) {
         SDL_FillRect(screen, nullptr, 0);
-    } else {
-        surface_set_alpha(bg_image, SDL_SRCALPHA, 255);
     }
     for (int tx = 0; tx < SCREEN_W; tx += bg_image->w) {
         for (int ty = -bg_image->h; ty <= SCREEN_H - 1; ty += bg_image->h) {

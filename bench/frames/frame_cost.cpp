@@ -249,19 +249,18 @@ extern "C" int __wrap_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect, SDL_Sur
     return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
 }
 
-// The faded pictures our own loop draws over black stand for the library blits they replace: the floor
-// does those blits (the picture's alpha is set by then).
-extern "C" void __real__Z15fade_over_blackP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x,
-                                                               int y);
-extern "C" void __wrap__Z15fade_over_blackP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x,
-                                                               int y)
+// The pictures our own loops draw (faded over black, or copied) stand for the library blits they
+// replace: the floor does those blits (the picture's alpha is set by then).
+extern "C" void __real__Z9fade_blitP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x,
+                                                        int y);
+extern "C" void __wrap__Z9fade_blitP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x, int y)
 {
     if (dst == screen && recording) {
         UNCOUNTED outside;
         SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
         record_blit(src, nullptr, &at);
     }
-    __real__Z15fade_over_blackP11SDL_SurfacehS0_ii(src, alpha, dst, x, y);
+    __real__Z9fade_blitP11SDL_SurfacehS0_ii(src, alpha, dst, x, y);
 }
 
 extern "C" void __real__Z10draw_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uint32_t flag, uint8_t alpha,
@@ -273,11 +272,24 @@ extern "C" void __wrap__Z10draw_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uin
     if (dst == screen && recording) {
         UNCOUNTED outside;
         // Where our loop drew, the library did not: the floor blits it.
-        if (fade_applies(src, flag, alpha, dst)) {
+        if (fade_applies(src, flag, dst)) {
             SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
             record_blit(src, nullptr, &at);
         }
     }
+}
+
+extern "C" void __real__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(SDL_Surface *src, const SDL_Rect &srcrect,
+                                                                     uint8_t alpha, SDL_Surface *dst, int x, int y);
+extern "C" void __wrap__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(SDL_Surface *src, const SDL_Rect &srcrect,
+                                                                     uint8_t alpha, SDL_Surface *dst, int x, int y)
+{
+    if (dst == screen && recording) {
+        UNCOUNTED outside;
+        SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        record_blit(src, &srcrect, &at);
+    }
+    __real__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(src, srcrect, alpha, dst, x, y);
 }
 
 extern "C" void __real_SDL_FreeSurface(SDL_Surface *s);

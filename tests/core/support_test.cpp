@@ -7,6 +7,7 @@
 
 #include "core/data_dir.h"
 #include "core/support.h"
+#include "sprite/colmap.h"
 #include "tests/core/core_test.h"
 #include "tests/support/harness.h"
 
@@ -210,6 +211,26 @@ TEST_F(ImageCache, AFileIsTheCurrentDataDirectorysAfterEveryChangeAndCollection)
     SDL_Surface *again = loadbmp("badguy.png");
     EXPECT_EQ(loadbmp("badguy.png"), again);
     EXPECT_EQ(cache_entry(again)->refcount, 2);
+}
+
+// A picture the collection frees takes its collision masks with it (a later picture at its address
+// must not find them); masks of a picture still in use stay found.
+TEST_F(ImageCache, CollectedPicturesTakeTheirMasksWithThem)
+{
+    SDL_Surface *dropped = loadbmp("cube.png");
+    sprite_remove_colmap(sprite_get_colmap(dropped, 16));
+    SDL_Surface *held = loadbmp("coin.png");
+    COLMAP_CACHE *kept = sprite_get_colmap(held, 20);
+    sprite_remove_colmap(kept);
+    unloadbmp_by_surface(dropped);
+
+    bmp_collect();
+    for (const COLMAP_CACHE *c = colmaps; c != nullptr; c = c->next)
+        EXPECT_NE(c->img, dropped);
+    const uint32_t built = colmap_builds;
+    EXPECT_EQ(sprite_get_colmap(held, 20), kept);
+    EXPECT_EQ(colmap_builds, built);
+    sprite_remove_colmap(kept);
 }
 
 TEST_F(ImageCache, PreloadCachesTheListWithCountZero)

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -397,6 +398,73 @@ TEST_P(GeneratedMusic, LeavesRandAlone)
     ASSERT_EQ(sound_enabled, 1) << data_dir;
     for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})
         EXPECT_TRUE(music_leaves_rand_alone(track)) << data_dir << " " << track;
+}
+
+// What the mixer puts out after a track starts, up to `bytes` bytes; written on the audio thread.
+std::vector<uint8_t> heard;
+size_t heard_wanted = 0;
+
+void listen(void *, Uint8 *stream, int len)
+{
+    const size_t n = std::min(static_cast<size_t>(len), heard_wanted - std::min(heard_wanted, heard.size()));
+    heard.insert(heard.end(), stream, stream + n);
+}
+
+std::vector<uint8_t> opening_of(const char *name, size_t bytes)
+{
+    // Under the audio lock the track starts and the listening begins between two mixer buffers.
+    SDL_LockAudio();
+    heard.clear();
+    heard_wanted = bytes;
+    Mix_SetPostMix(listen, nullptr);
+    music_play(name);
+    SDL_UnlockAudio();
+    for (int waited = 0; waited < 10000; waited += 10) {
+        SDL_LockAudio();
+        const bool done = heard.size() >= bytes;
+        SDL_UnlockAudio();
+        if (done)
+            break;
+        SDL_Delay(10);
+    }
+    SDL_LockAudio();
+    Mix_SetPostMix(nullptr, nullptr);
+    std::vector<uint8_t> v = heard;
+    SDL_UnlockAudio();
+    return v;
+}
+
+// The game's tracks are read when sound starts, so starting one reads no file; one that has played
+// is read again by music_reload and then starts exactly as it did the first time.
+TEST_P(GeneratedMusic, TracksAreReadBeforeTheyStartAndStartAgainAsTheFirstTime)
+{
+    harness_use_dummy_drivers();
+    data_dir = GetParam();
+    const uint32_t before = music_files_loaded;
+    sound_init();
+    ASSERT_EQ(sound_enabled, 1) << data_dir;
+    const uint32_t loaded = music_files_loaded;
+    EXPECT_EQ(loaded - before, 6u);
+
+    constexpr size_t first_buffer = 256 * 4;
+    constexpr size_t bytes = 100 * first_buffer;
+    const std::vector<uint8_t> first = opening_of("stage2", bytes);
+    ASSERT_EQ(first.size(), bytes);
+    EXPECT_NE(std::count(first.begin(), first.end(), 0), static_cast<std::ptrdiff_t>(bytes)) << "silence";
+    for (const char *track : {"intro", "stage1", "stage3", "stage4", "stage5"})
+        music_play(track);
+    EXPECT_EQ(music_files_loaded, loaded);
+
+    for (int i = 0; i < 8; i++)
+        music_reload();
+    EXPECT_EQ(music_files_loaded, loaded + 6);
+    // The mixer fades its voices over their first 64 samples from wherever the track before left
+    // them, so the first buffer depends on when that one stopped; from the second on it is the track's.
+    const std::vector<uint8_t> again = opening_of("stage2", bytes);
+    ASSERT_EQ(again.size(), bytes);
+    EXPECT_TRUE(std::equal(again.begin() + first_buffer, again.end(), first.begin() + first_buffer));
+    EXPECT_EQ(music_files_loaded, loaded + 6);
+    music_stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Episodes, GeneratedMusic, ::testing::Values(QORV_TEST_DATA_DIR, QORV_TEST_RUVO_DIR),

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/blit.h"
 #include "tests/sprite/sprite_world.h"
 
 namespace {
@@ -469,6 +470,48 @@ TEST_F(SpriteDrawing, AlphaIsSetOnTheSharedImageBeforeEachBlit)
     // A 50 % blend of 565 pixels: half of each channel of both.
     EXPECT_TRUE(rgb565_within_one_step(pixel16(screen, 1, 1), 0x780f));
     EXPECT_EQ(pixel16(screen, 9, 1), RED);
+}
+
+TEST_F(SpriteDrawing, KeyedSpritesDrawWhatTheLibraryDrawsAtEveryAlphaAndEdge)
+{
+    // A library the self-check refuses: every sprite is then blitted by the library.
+    const KEYED_BLIT refused = [](SDL_Surface *, SDL_Surface *, int) {};
+    SDL_Surface *pic = make_picture(30, 8, RED);
+    uint32_t v = 99;
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 30; x++) {
+            v = v * 1664525u + 1013904223u;
+            set_pixel16(pic, x, y, (x + y) % 4 == 0 ? 0 : static_cast<uint16_t>(v >> 16));
+        }
+    keyed_keep(pic);  // as the image cache keeps its pictures
+    const struct {
+        float x, y;
+        uint8_t alpha;
+    } placed[] = {{10.0f, 10.0f, 255}, {100.5f, 50.0f, 200}, {-4.0f, 100.0f, 128}, {315.0f, 236.0f, 77},
+                  {50.0f, -5.0f, 255}, {200.0f, 120.0f, 0},  {-20.0f, -3.0f, 255}};
+    int frame = 0;
+    for (const auto &p : placed) {
+        SPRITE *s = sprite_add(pic, 3, 4, 0);
+        s->type = SP_ETC;
+        s->flags = SF_VISIBLE;
+        s->frame = frame++ % 3;
+        s->x = p.x;
+        s->y = p.y;
+        s->alpha = p.alpha;
+    }
+    const auto drawn = [&](KEYED_BLIT blit) {
+        EXPECT_EQ(keyed_check(blit), blit != refused);
+        uint32_t w = 5;
+        for (int y = 0; y < screen->h; y++)
+            for (int x = 0; x < screen->w; x++) {
+                w = w * 69069u + 1;
+                set_pixel16(screen, x, y, static_cast<uint16_t>(w >> 16));
+            }
+        sprite_display(0xff00);
+        return surface_hash(screen);
+    };
+    const uint64_t library = drawn(refused);
+    EXPECT_EQ(drawn(keyed_library_blit), library);
 }
 
 TEST_F(SpriteDrawing, DitherDrawsACheckerboard)

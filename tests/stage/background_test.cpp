@@ -336,7 +336,7 @@ TEST_F(BackgroundTest, UnknownKindIsFatal)
 
 }  // namespace
 
-TEST_F(BackgroundTest, FadedTilesDrawWhatTheLibraryDrawsOverTheWholeScreen)
+TEST_F(BackgroundTest, TilesDrawWhatTheLibraryDrawsOverTheWholeScreen)
 {
     // A library the self-check refuses: the tiles are then blitted by the library as ever.
     const FADE_BLIT refused = [](SDL_Surface *, uint32_t, uint8_t, SDL_Surface *, int) {};
@@ -354,6 +354,10 @@ TEST_F(BackgroundTest, FadedTilesDrawWhatTheLibraryDrawsOverTheWholeScreen)
         {1, 0.0f, 64.0f},
         // -240 + this rounds to -239 while 0 + it truncates to 0: the two rows overlap by one line.
         {1, 0.99999994f, 128.0f},
+        // At full alpha: the uncovered top is left as it was, overlapping rows are copied in order.
+        {2, 221.0f, 255.0f},
+        {1, 81.0f, 255.0f},
+        {1, 0.99999994f, 255.0f},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(::testing::Message() << "back" << c.tiles << " scroll " << c.scroll << " fade " << c.fade);
