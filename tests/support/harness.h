@@ -60,8 +60,9 @@ void inject_press(int frame, int button, int hold = 2);
 // real main loop with a fixed frame time. The session ends with the test (game_reset).
 void session_start();
 // Puts back what a game's start-up and play changed: the sprites, controllers, level, background and
-// sound gone, the real clock and the built-in controls back, and the game's globals as a program
-// starts with them. Tests that play without a session register it themselves (at_test_end).
+// sound gone, no recording or playback, the real clock and the built-in controls back, and the game's
+// globals as a program starts with them. Tests that play without a session register it themselves
+// (at_test_end).
 void game_reset();
 // Halts every effect and the music, sets the sound's globals as a program starts with them and closes
 // the mixer however often it was opened: sound as a program starts, and no audio thread left to hold

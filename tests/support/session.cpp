@@ -13,6 +13,7 @@
 #include "enemies/swoop.h"
 #include "frontend/menu.h"
 #include "platform/platform.h"
+#include "platform/replay.h"
 #include "player/player.h"
 #include "player/weapon.h"
 #include "sound/sound.h"
@@ -205,6 +206,7 @@ void game_reset()
     level_free();
     player = nullptr;
     sound_close();
+    replay_off();
     plat_set_clock(nullptr);
     plat_set_focus_listener(nullptr);
     plat_set_display_listener(nullptr);
