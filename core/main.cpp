@@ -139,10 +139,10 @@ void state_dispatch()
     h.work();
 }
 
-// The screens around the game: neither play nor the pause menu over it.
+// The screens around the game: neither play nor the pause menu over it, nor the end of the program.
 bool on_screens()
 {
-    return state_main != ST_PLAYING && !(state_main == ST_MENU && state_sub == MENU_PAUSE);
+    return state_main != ST_PLAYING && state_main != ST_QUIT && !(state_main == ST_MENU && state_sub == MENU_PAUSE);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/blit.h"
 #include "core/data_dir.h"
@@ -397,10 +399,76 @@ void unlock_both(SDL_Surface *src, SDL_Surface *dst)
 
 }  // namespace
 
-void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+namespace {
+
+// Source column of every destination column, or -1 where the source column lies outside the
+// source's clip (get_pixel gives 0 there); reused from call to call.
+std::vector<int> scaled_columns;
+
+// 16-bit pictures, which the front-end screens zoom every frame: the same pixels, in the same order,
+// as reading and writing each one through get_pixel and put_pixel, with the column arithmetic done
+// once per call instead of once per pixel.
+void blit_scaled16(SDL_Surface *src, const SDL_Rect &sr, SDL_Surface *dst, const SDL_Rect &dr)
 {
     const uint32_t key = src->format->colorkey;
+    const int sw = sr.w, sh = sr.h, dw = dr.w, dh = dr.h;
+    const SDL_Rect &sc = src->clip_rect;
+    // The destination columns inside its clip rectangle.
+    const SDL_Rect &dc = dst->clip_rect;
+    const int first = std::max(0, dc.x - dr.x);
+    const int end = std::min(dw, dc.x + dc.w - dr.x);
+    scaled_columns.resize(dw);
+    bool all_columns_in = true;
+    for (int d = 0; d < dw; d++) {
+        const int sx = d * sw / dw + sr.x;
+        const bool in = sx >= sc.x && sx <= sc.x + sc.w - 1;
+        scaled_columns[d] = in ? sx : -1;
+        if (!in && d >= first && d < end)
+            all_columns_in = false;
+    }
+    const int *columns = scaled_columns.data();
+    for (int i = 0; i < dh; i++) {
+        const int sy = i * sh / dh + sr.y;
+        const int y = dr.y + i;
+        if (y < dc.y || y > dc.y + dc.h - 1)
+            continue;
+        auto *drow = reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(dst->pixels) + y * dst->pitch);
+        const int x = dr.x;
+        if (sy < sc.y || sy > sc.y + sc.h - 1) {
+            // A row outside the source's clip reads 0 everywhere.
+            if (key != 0)
+                for (int d = first; d < end; d++)
+                    drow[x + d] = 0;
+            continue;
+        }
+        const auto *srow = reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(src->pixels) + sy * src->pitch);
+        if (all_columns_in) {
+            for (int d = first; d < end; d++) {
+                const uint32_t p = srow[columns[d]];
+                if (p != key)
+                    drow[x + d] = static_cast<Uint16>(p);
+            }
+            continue;
+        }
+        for (int d = first; d < end; d++) {
+            const uint32_t p = columns[d] >= 0 ? srow[columns[d]] : 0u;
+            if (p != key)
+                drow[x + d] = static_cast<Uint16>(p);
+        }
+    }
+}
+
+}  // namespace
+
+void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+{
     lock_both(src, dst);
+    if (src->format->BytesPerPixel == 2 && dst->format->BytesPerPixel == 2) {
+        blit_scaled16(src, *srcrect, dst, *dstrect);
+        unlock_both(src, dst);
+        return;
+    }
+    const uint32_t key = src->format->colorkey;
     const int sw = srcrect->w, sh = srcrect->h, dw = dstrect->w, dh = dstrect->h;
     for (int i = 0; i < dh; i++) {
         const int sy = i * sh / dh + srcrect->y;

@@ -161,6 +161,60 @@ TEST(BlitScaled, EmptyDestinationDrawsNothing)
     }
 }
 
+// The Part's own loop: every destination pixel through get_pixel and put_pixel.
+void blit_scaled_by_pixels(SDL_Surface *src, const SDL_Rect &sr, SDL_Surface *dst, const SDL_Rect &dr)
+{
+    const uint32_t key = src->format->colorkey;
+    for (int i = 0; i < dr.h; i++)
+        for (int d = 0; d < dr.w; d++) {
+            const uint32_t p = get_pixel(src, d * sr.w / dr.w + sr.x, i * sr.h / dr.h + sr.y);
+            if (p != key)
+                put_pixel(dst, dr.x + d, dr.y + i, p);
+        }
+}
+
+// Zooms of every kind (larger, smaller, uneven), reaching past both surfaces' clip rectangles on every
+// side, with and without a colour key that the picture uses, draw exactly the pixels of the loop above.
+TEST(BlitScaled, DrawsWhatThePixelByPixelLoopDraws)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 400; round++) {
+        SurfacePtr src = make_565(1 + next(40), 1 + next(40));
+        number16(src.get());
+        for (int k = next(30); k > 0; k--)
+            at16(src.get(), next(src->w), next(src->h)) = 0x0101;
+        if (next(2))
+            SDL_SetColorKey(src.get(), SDL_SRCCOLORKEY, next(2) ? 0x0101 : 0);
+        SDL_Rect sc{static_cast<Sint16>(next(src->w)), static_cast<Sint16>(next(src->h)),
+                    static_cast<Uint16>(next(src->w + 1)), static_cast<Uint16>(next(src->h + 1))};
+        if (next(2))
+            SDL_SetClipRect(src.get(), &sc);
+        SurfacePtr want = make_565(1 + next(50), 1 + next(50));
+        SurfacePtr got = make_565(want->w, want->h);
+        fill16(want.get(), 0xabcd);
+        fill16(got.get(), 0xabcd);
+        SDL_Rect dc{static_cast<Sint16>(next(want->w)), static_cast<Sint16>(next(want->h)),
+                    static_cast<Uint16>(next(want->w + 1)), static_cast<Uint16>(next(want->h + 1))};
+        if (next(2)) {
+            SDL_SetClipRect(want.get(), &dc);
+            SDL_SetClipRect(got.get(), &dc);
+        }
+        SDL_Rect sr{static_cast<Sint16>(next(src->w + 10) - 5), static_cast<Sint16>(next(src->h + 10) - 5),
+                    static_cast<Uint16>(next(src->w + 5)), static_cast<Uint16>(next(src->h + 5))};
+        SDL_Rect dr{static_cast<Sint16>(next(want->w + 30) - 15), static_cast<Sint16>(next(want->h + 30) - 15),
+                    static_cast<Uint16>(next(80)), static_cast<Uint16>(next(80))};
+        blit_scaled_by_pixels(src.get(), sr, want.get(), dr);
+        blit_scaled(src.get(), &sr, got.get(), &dr);
+        ASSERT_EQ(surface_hash(got.get()), surface_hash(want.get()))
+            << "round " << round << ": source " << src->w << "x" << src->h << " rect " << sr.x << "," << sr.y << " "
+            << sr.w << "x" << sr.h << " into " << dr.x << "," << dr.y << " " << dr.w << "x" << dr.h;
+    }
+}
+
 class SurfaceOnDisplay : public DisplayTest {};
 
 TEST_F(SurfaceOnDisplay, BlitScaledClipsAtTheScreenEdge)
