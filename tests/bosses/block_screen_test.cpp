@@ -71,7 +71,7 @@ class BlockOnScreen : public DisplayTest, public ::testing::WithParamInterface<B
 TEST_P(BlockOnScreen, AtLeastPartlyOnTheScreenInNinetyFivePercentOfItsFrames)
 {
     const BLOCK_FIGHT &f = GetParam();
-    data_dir = f.dir.c_str();
+    use_data_dir(f.dir);
     sprite_remove_all(0xff00);
     controller_remove_all();
     frame_factor = 1.0f;

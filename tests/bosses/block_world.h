@@ -18,10 +18,6 @@ inline constexpr int PART_H = 40;
 // The parts' pictures under the current data directory: frame 0 and frame 1 of distinct colours.
 inline void boss_pictures_install()
 {
-    static std::string installed_for;
-    if (installed_for == data_dir)
-        return;
-    installed_for = data_dir;
     for (const char *boss : {"boss01", "boss03"}) {
         for (const char *place : {"lo", "mo", "ro", "lu", "mu", "ru"}) {
             SDL_Surface *s = play_blank(PART_W * 2, PART_H);

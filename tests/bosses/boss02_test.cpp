@@ -37,8 +37,6 @@ void boss_install()
 {
     play_install();
     for (const BOSS_PICTURE &f : boss_pictures) {
-        if (play_surface(f.file) != nullptr)
-            continue;
         SDL_Surface *s = play_blank(f.w * f.frames, f.h);
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, f.red, 120, 90));
         play_cache_put(f.file, s);

@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "core/support.h"
+#include "tests/support/harness.h"
 
 // The game logs to standard output; death tests match standard error.
 inline void stdout_to_stderr()
@@ -21,7 +22,7 @@ inline void cache_reset()
 {
     for (BMP_CACHE *e = bmp_cache; e; e = e->next)
         e->refcount = 0;
-    bmp_collect();
+    cache_collect();
 }
 
 inline int cache_size()

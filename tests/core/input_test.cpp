@@ -79,6 +79,8 @@ class Input : public DisplayTest {
 protected:
     void SetUp() override
     {
+        // The screenshot count and the state the presses change go back when the test ends.
+        at_test_end(game_reset);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }

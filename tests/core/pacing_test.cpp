@@ -116,15 +116,30 @@ namespace {
 
 class FpsOverlay : public DisplayTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        DisplayTest::SetUpTestSuite();
-        font_init();
-    }
     void SetUp() override
     {
+        at_test_end(game_reset);
+        font_init();
         show_fps = 1;
         set_state(ST_PLAYING, 0, 0);
+        history_restart();
+    }
+
+    // The overlay's history lives as long as the program: it is brought back to a fresh program's
+    // (all zero, at its first place) through the overlay itself. A full round of zeros, then one high
+    // value a frame until the shown average moves (the round just began again), then a round of zeros.
+    static void history_restart()
+    {
+        fps = 0;
+        for (int i = 0; i < 50; i++)
+            fps_display();
+        const uint64_t zero = expected("000 FPS");
+        fps = 5000;
+        for (int i = 0; i < 50 && shown() == zero; i++) {
+        }
+        fps = 0;
+        for (int i = 0; i < 50; i++)
+            fps_display();
     }
 
     static uint64_t expected(const char *text)

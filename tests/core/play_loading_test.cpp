@@ -2,8 +2,11 @@
 // encoding for drawing made) and the music are ready before a game starts, so no frame that starts,
 // ends or lies within play reads a file or builds any of them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -88,13 +91,10 @@ bool checked_frame(const std::function<bool()> &frame, const std::string &what)
 
 class PlayLoading : public ::testing::TestWithParam<const char *> {};
 
-// The sessions of the replay corpus, played back in this process: their whole games, pauses and
-// the screens between.
-TEST_P(PlayLoading, ReplayCorpusFramesOfPlayLoadNothing)
+void play_back(const std::string &name)
 {
     harness_use_dummy_drivers();
-    const std::string name = GetParam();
-    data_dir = name.rfind("ruvo", 0) == 0 ? QORV_TEST_RUVO_DIR : QORV_TEST_DATA_DIR;
+    use_data_dir(name.rfind("ruvo", 0) == 0 ? QORV_TEST_RUVO_DIR : QORV_TEST_DATA_DIR);
     OPTIONS o;
     o.replay = std::string(QORV_SOURCE_DIR) + "/tests/replays/" + name + ".qrp";
     o.verify = true;
@@ -102,11 +102,30 @@ TEST_P(PlayLoading, ReplayCorpusFramesOfPlayLoadNothing)
     game_init();
     music_play("intro");
     int played = 0;
-    for (int n = 0; checked_frame(main_loop_frame, "frame " + std::to_string(n)) && !HasFailure(); n++)
+    for (int n = 0; checked_frame(main_loop_frame, "frame " + std::to_string(n)) && !::testing::Test::HasFailure(); n++)
         if (in_play())
             played++;
     EXPECT_GT(played, 500);
     EXPECT_EQ(session_end(), 0) << "the session did not play back exactly";
+}
+
+// The sessions of the replay corpus, played back in this program: their whole games, pauses and the
+// screens between. Each in a fresh run of the program of its own, as the game plays one: the title
+// keeps the pictures of the first data directory it showed for the rest of a run.
+TEST_P(PlayLoading, ReplayCorpusFramesOfPlayLoadNothing)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    at_test_end([style] { GTEST_FLAG_SET(death_test_style, style); });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // What the checks report, where the parent shows it.
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            play_back(GetParam());
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PlayLoading,

@@ -81,7 +81,12 @@ protected:
     void SetUp() override
     {
         dir = copy_data_dir("settings");
-        data_dir = dir.c_str();
+        use_data_dir(dir);
+        // The settings read go with the test: an empty file read again leaves nothing to apply.
+        at_test_end([read = file()] {
+            fs::remove(read);
+            settings_load();
+        });
         fs::remove(file());
         difficulty = 0;
         show_fps = 0;

@@ -91,18 +91,25 @@ TEST(SafeMallocDeathTest, OutOfMemoryIsFatal)
         "FATAL: I'm sorry, but you're out of memory!\n$");
 }
 
+// Each test works on an empty cache of its own; the pictures the program holds (the fonts, a
+// screen's pictures) come back after it, untouched.
 class ImageCache : public DisplayTest {
 protected:
     void SetUp() override
     {
-        data_dir = QORV_TEST_DATA_DIR;
-        cache_reset();
+        use_data_dir(QORV_TEST_DATA_DIR);
+        program_cache = bmp_cache;
+        bmp_cache = nullptr;
+        // Also forgets the index into the program's entries.
+        bmp_collect();
     }
     void TearDown() override
     {
         cache_reset();
-        data_dir = QORV_TEST_DATA_DIR;
+        bmp_cache = program_cache;
     }
+
+    BMP_CACHE *program_cache = nullptr;
 };
 
 TEST_F(ImageCache, SameFileTwiceSharesOneCountedSurface)
@@ -187,12 +194,12 @@ TEST_F(ImageCache, AFileIsTheCurrentDataDirectorysAfterEveryChangeAndCollection)
     fs::copy_file(fs::path(QORV_TEST_DATA_DIR) / "coin.png", fs::path(other) / "badguy.png",
                   fs::copy_options::overwrite_existing);
     SDL_Surface *here = loadbmp("badguy.png");
-    data_dir = other.c_str();
+    use_data_dir(other);
     SDL_Surface *there = loadbmp("badguy.png");
     EXPECT_NE(there, here);
     EXPECT_EQ(there->w, loadbmp("coin.png")->w);
     EXPECT_EQ(cache_entry(there)->name, other + "/badguy.png");
-    data_dir = QORV_TEST_DATA_DIR;
+    use_data_dir(QORV_TEST_DATA_DIR);
     EXPECT_EQ(loadbmp("badguy.png"), here);
     EXPECT_EQ(cache_entry(here)->refcount, 2);
 
@@ -245,7 +252,7 @@ TEST_F(ImageCache, PreloadCachesTheListWithCountZero)
         "back2.jpg",      "back3.jpg",     "back4.jpg",           "ming.png",      "tshoot.png",    "protectball.png",
     };
     const std::string dir = copy_data_dir("preload");
-    data_dir = dir.c_str();
+    use_data_dir(dir);
     bmp_preload();
 
     ASSERT_EQ(cache_size(), 78);
@@ -269,7 +276,7 @@ TEST_F(ImageCache, PreloadCachesTheListWithCountZero)
 TEST_F(ImageCache, PathLongerThan49CharactersLoads)
 {
     const std::string dir = copy_data_dir("a_folder_name_long_enough_to_pass_the_old_49_character_limit");
-    data_dir = dir.c_str();
+    use_data_dir(dir);
     const std::string path = dir + "/badguy.png";
     ASSERT_GT(path.size(), 49u);
     SDL_Surface *s = loadbmp("badguy.png");

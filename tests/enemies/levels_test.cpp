@@ -101,6 +101,7 @@ std::vector<LEVEL_ENTRY> entries_of(const char *dir, int level)
     std::vector<LEVEL_ENTRY> entries;
     for (LEVEL_ENTRY *e = level_entries; e != nullptr; e = e->next)
         entries.insert(entries.begin(), *e);
+    level_free();
     data_dir = was;
     return entries;
 }
@@ -320,7 +321,7 @@ TEST_P(StagePlay, PlaysThroughTheMainLoop)
 {
     const EPISODE &episode = episodes[GetParam().episode];
     const int level = GetParam().level;
-    data_dir = episode.built;
+    use_data_dir(episode.built);
     const std::vector<LEVEL_ENTRY> list = entries_of(episode.built, level);
     const uint32_t boss_time = level < LEVELS ? list.back().time : LAST_STAGE_END;
 

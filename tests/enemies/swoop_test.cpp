@@ -22,8 +22,8 @@ protected:
     }
 };
 
-// The waves a program run has made so far decide where GREETERs come from and what they drop: this
-// test sees the values the program starts with, so it comes first.
+// The waves a program run has made so far decide where GREETERs come from and what they drop: the
+// values the program starts with (every test of the world puts them back when it ends).
 TEST_F(Swoopers, GreeterGlobalsStartWithTheLeftEdgeAndTheSpeedBonus)
 {
     EXPECT_EQ(greeter_side, 0);

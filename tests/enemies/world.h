@@ -54,21 +54,14 @@ inline SDL_Surface *fixture_surface(const char *file)
 }
 
 // Puts a solid fixture picture into the image cache under its data-directory name, so loadbmp finds it
-// there first whatever the generated file looks like. A picture already there stays.
+// there first whatever the generated file looks like, until the test ends.
 inline void fixture_picture(const FIXTURE_IMAGE &f)
 {
-    if (fixture_surface(f.file) != nullptr)
-        return;
     const SDL_PixelFormat *fmt = screen->format;
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, f.w * f.frames, f.h, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask,
                                           fmt->Bmask, fmt->Amask);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 180, 160));
-    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-    std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, f.file);
-    e->refcount = 1;
-    e->surface = s;
-    e->next = bmp_cache;
-    bmp_cache = e;
+    cache_put(f.file, s);
 }
 
 // The fixture pictures in the image cache, and the fonts.
@@ -170,6 +163,8 @@ class WorldTest : public DisplayTest {
 protected:
     void SetUp() override
     {
+        // The waves made so far (where GREETERs come from, what they drop) go back with the rest.
+        at_test_end(game_reset);
         fixture_install();
         sprite_remove_all(0xff00);
         controller_remove_all();

@@ -101,18 +101,12 @@ protected:
         fs::create_directories(dir);
         for (const FontSize &f : font_sizes)
             write_fixture_font((dir / f.file).string(), f.w, f.h, f.glyphs);
-        dir_string = dir.string();
-        data_dir = dir_string.c_str();
+        use_data_dir(dir.string());
         font_init();
     }
-    void TearDown() override
-    {
-        fs::remove_all(dir);
-        data_dir = QORV_TEST_DATA_DIR;
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     fs::path dir;
-    std::string dir_string;
 };
 
 TEST_F(Fonts, TableAndImagesMatch)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -99,10 +100,9 @@ protected:
         dir = fs::path(::testing::TempDir()) / ("qorv_hiscore_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        dir_string = dir.string();
-        data_dir = dir_string.c_str();
+        use_data_dir(dir.string());
         // Where the table goes when the data directory cannot take it: inside the test's folder.
-        setenv("XDG_DATA_HOME", (dir / "player").c_str(), 1);
+        set_env_for_test("XDG_DATA_HOME", (dir / "player").c_str());
         hiscore_defaults();
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -111,7 +111,6 @@ protected:
     std::string read_file() { return file_text(dir / "highscore.txt"); }
 
     fs::path dir;
-    std::string dir_string;
 };
 
 TEST_F(HiscoreFile, DefaultsAndMissingFile)
@@ -256,8 +255,8 @@ TEST_F(HiscoreFile, FailedSaveKeepsTheOldFile)
 
 TEST_F(HiscoreFile, SaveIntoMissingDirectoryDoesNothing)
 {
-    const std::string missing = dir_string + "/nowhere";
-    data_dir = missing.c_str();
+    const std::string missing = (dir / "nowhere").string();
+    use_data_dir(missing);
     hiscore_save();
     EXPECT_FALSE(fs::exists(missing));
 }

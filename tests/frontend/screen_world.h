@@ -14,14 +14,13 @@
 #include "core/state.h"
 #include "tests/support/harness.h"
 
-// The real start-up (fonts, image cache, menus, table) on the dummy display, on a copy of the data
-// (the name entry saves the table there); each test runs in a process of its own.
+// The real start-up (fonts, image cache, menus, table) on the dummy display, on a fresh copy of the
+// data (the name entry saves the table there).
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const std::string data = copy_data_dir("screen");
-        data_dir = data.c_str();
+        use_data_dir(copy_data_dir("screen"));
         session_start();
         // The splash is left for the state the test sets.
         keys_clear();

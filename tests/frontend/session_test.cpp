@@ -35,7 +35,14 @@ constexpr int BUTTON_RIGHT = 6;
 constexpr int BUTTON_SELECT = 9;
 constexpr int BUTTON_A = 12;
 
-uint32_t frame_ms = 28;
+constexpr uint32_t EASY_FRAME_MS = 28;
+uint32_t frame_ms = EASY_FRAME_MS;
+
+// Every session starts on the frame length of EASY, whatever the test before changed it to.
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override { frame_ms = EASY_FRAME_MS; }
+};
 
 // Runs frames until `done` holds; false when `limit` frames were not enough.
 bool run_until(const std::function<bool()> &done, int limit)
@@ -133,10 +140,10 @@ std::vector<std::string> file_lines(const std::string &path)
     return lines;
 }
 
-TEST(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
+TEST_F(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
 {
-    static const std::string dir = copy_data_dir("session");
-    data_dir = dir.c_str();
+    const std::string dir = copy_data_dir("session");
+    use_data_dir(dir);
     session_start();
 
     // A key ends the splash; the title runs its course into the main menu.
@@ -253,7 +260,7 @@ TEST(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
               (std::vector<std::string>{"GP2X 50000", "GP2X 40000", "GP2X 30000", "QORV " + score, "GP2X 20000"}));
 }
 
-TEST(Session, TheMainMenuLeftAloneShowsTheTableAndReturnsToTheTitle)
+TEST_F(Session, TheMainMenuLeftAloneShowsTheTableAndReturnsToTheTitle)
 {
     session_start();
     inject_press(0, BUTTON_A);

@@ -279,8 +279,12 @@ TEST(FocusLoss, OpensThePauseMenuDuringPlayOnly)
     EXPECT_EQ(state_sub, MENU_PAUSE) << "the pause menu stays up";
     EXPECT_EQ(keys[keymap[KEY_ESCAPE]], 0) << "SELECT was let go again";
 
-    // Minimising the window (the application no longer shown) pauses too.
-    set_state(ST_PLAYING, 0, 0);
+    // Minimising the window (the application no longer shown) pauses too, once "CONTINUE GAME" has
+    // closed the pause menu as a player closes it.
+    inject_press(session_frame(), PAD_A);
+    for (int n = 0; n < 200 && state_main != ST_PLAYING; n++)
+        session_run(1);
+    ASSERT_EQ(state_main, ST_PLAYING);
     session_run(5);
     lose_focus(SDL_APPACTIVE);
     session_run(3);

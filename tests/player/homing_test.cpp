@@ -19,11 +19,6 @@ constexpr int ENEMY_W = 24;  // the crusher picture of enemy_block
 // Solid pictures of the homing weapons, in front of anything of the same name in the image cache.
 void homing_install()
 {
-    static std::string installed_for;
-    if (installed_for == data_dir) {
-        return;
-    }
-    installed_for = data_dir;
     const PLAY_IMAGE images[] = {
         {"homing.png", 20, MISSILE_W, MISSILE_W, Look::SOLID},
         {"target.png", 1, MARKER_W, MARKER_W, Look::SOLID},

@@ -107,16 +107,11 @@ inline SDL_Surface *play_blank(int w, int h)
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask, fmt->Bmask, fmt->Amask);
 }
 
-// Puts a picture into the image cache under its data-directory name, so loadbmp finds it first.
-// Other fixtures may have put pictures of the same name there before; this one goes in front of them.
+// Puts a picture into the image cache under its data-directory name, so loadbmp finds it first,
+// until the test ends.
 inline void play_cache_put(const char *file, SDL_Surface *s)
 {
-    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-    std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, file);
-    e->refcount = 1;
-    e->surface = s;
-    e->next = bmp_cache;
-    bmp_cache = e;
+    cache_put(file, s);
 }
 
 inline void play_picture(const PLAY_IMAGE &f)
@@ -126,14 +121,9 @@ inline void play_picture(const PLAY_IMAGE &f)
     play_cache_put(f.file, s);
 }
 
-// The fixture pictures in the image cache, once for each data directory, and the fonts.
+// The fixture pictures in the image cache for the test, and the fonts.
 inline void play_install()
 {
-    static std::string installed_for;
-    if (installed_for == data_dir) {
-        return;
-    }
-    installed_for = data_dir;
     for (const PLAY_IMAGE &f : play_images) {
         play_picture(f);
     }
@@ -250,6 +240,7 @@ class PlayTest : public DisplayTest {
 protected:
     void SetUp() override
     {
+        at_test_end(game_reset);
         play_install();
         sprite_remove_all(0xff00);
         controller_remove_all();

@@ -137,16 +137,21 @@ class Sound : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test starts the sound itself, as the game does once.
+        sound_close();
         harness_use_dummy_drivers();
         dir = fs::path(::testing::TempDir()) / ("qorv_sound_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "sounds");
         for (const char *file : effect_files)
             write_file(dir / "sounds" / file, wav_file());
-        dir_string = dir.string();
-        data_dir = dir_string.c_str();
+        use_data_dir(dir.string());
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        sound_close();
+        fs::remove_all(dir);
+    }
 
     void init_enabled()
     {
@@ -157,7 +162,6 @@ protected:
     fs::path sounds() const { return dir / "sounds"; }
 
     fs::path dir;
-    std::string dir_string;
 };
 
 TEST_F(Sound, InitOpensTheMixer)
@@ -265,7 +269,9 @@ TEST_F(Sound, MissingEffectLeavesSoundOff)
 
 TEST_F(Sound, NoAudioDeviceLeavesSoundOff)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    // The failed start leaves SDL's audio half set up: it goes again with the test.
+    at_test_end(sound_close);
+    set_env_for_test("SDL_AUDIODRIVER", "no-such-driver");
     sound_init();
     EXPECT_EQ(sound_enabled, 0);
     sound_play(SND_HIT);
@@ -386,7 +392,8 @@ class GeneratedMusic : public ::testing::TestWithParam<const char *> {};
 TEST_P(GeneratedMusic, LeavesRandAlone)
 {
     harness_use_dummy_drivers();
-    data_dir = GetParam();
+    use_data_dir(GetParam());
+    at_test_end(sound_close);
     sound_init();
     ASSERT_EQ(sound_enabled, 1) << data_dir;
     for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})

@@ -47,32 +47,31 @@ inline uint16_t pixel16(SDL_Surface *s, int x, int y)
 }
 
 // An RGB565 picture filled with one colour, colour key 0 as the game's pictures have.
-inline SDL_Surface *make_picture(int w, int h, uint16_t colour)
+inline SDL_Surface *paint_picture(int w, int h, uint16_t colour)
 {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             set_pixel16(s, x, y, colour);
     SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
-    return keep_picture(s);
+    return s;
+}
+
+inline SDL_Surface *make_picture(int w, int h, uint16_t colour)
+{
+    return keep_picture(paint_picture(w, h, colour));
 }
 
 // Puts a picture into the image cache under a data-file name (count 0, as after the preload),
-// so loadbmp hands it out without reading the generated file.
+// so loadbmp hands it out without reading the generated file; the test's own picture of that name
+// once it has one.
 inline SDL_Surface *cache_picture(const char *file, int w, int h, uint16_t colour)
 {
-    char path[sizeof(BMP_CACHE::name)];
-    std::snprintf(path, sizeof path, "%s/%s", data_dir, file);
-    for (BMP_CACHE *e = bmp_cache; e; e = e->next)
-        if (std::strcmp(e->name, path) == 0)
-            return e->surface;
-    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-    std::snprintf(e->name, sizeof e->name, "%s", path);
-    e->refcount = 0;
-    e->surface = make_picture(w, h, colour);
-    e->next = bmp_cache;
-    bmp_cache = e;
-    return e->surface;
+    if (SDL_Surface *own = test_picture(file))
+        return own;
+    SDL_Surface *s = paint_picture(w, h, colour);
+    cache_put(file, s, 0);
+    return s;
 }
 
 inline void fill_screen(uint16_t colour)

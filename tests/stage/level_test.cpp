@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +48,13 @@ protected:
     {
         dir = fs::path(::testing::TempDir()) / ("qorv_level_" + std::to_string(getpid()));
         fs::create_directories(dir);
-        dir_string = dir.string();
-        data_dir = dir_string.c_str();
+        use_data_dir(dir.string());
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        level_free();
+        fs::remove_all(dir);
+    }
 
     void write_level(int level, const std::string &text)
     {
@@ -60,7 +64,6 @@ protected:
     }
 
     fs::path dir;
-    std::string dir_string;
 };
 
 struct SyntaxCase {
@@ -169,7 +172,7 @@ TEST_F(LevelFile, LoadReplacesTheOldList)
 
 TEST_F(LevelFile, MissingFileIsFatal)
 {
-    const std::string path = dir_string + "/level07.dat";
+    const std::string path = (dir / "level07.dat").string();
     EXPECT_EXIT(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -193,7 +196,7 @@ TEST_F(LevelFile, FileWithoutAnyEntryIsFatal)
         {"truncated in its first line", "120|E|CRUS"},
         {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff|\xfe", 19)},
     };
-    const std::string path = dir_string + "/level07.dat";
+    const std::string path = (dir / "level07.dat").string();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         write_level(7, c.text);
@@ -221,7 +224,7 @@ TEST(LevelData, EveryScriptLineIsAnEntry)
 {
     for (const char *episode : {"episode1", "ruvo"}) {
         const std::string dir = std::string(QORV_SOURCE_DIR) + "/data/" + episode;
-        data_dir = dir.c_str();
+        use_data_dir(dir);
         for (int level = 1; level <= 5; level++) {
             SCOPED_TRACE(std::string(episode) + " level " + std::to_string(level));
             char file[32];

@@ -45,7 +45,11 @@ protected:
     {
         DisplayTest::SetUpTestSuite();
         dir = new std::string(copy_data_dir("param_range"));
-        data_dir = dir->c_str();
+    }
+    void SetUp() override
+    {
+        use_data_dir(*dir);
+        at_test_end(game_reset);
         font_init();
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/data_dir.h"
+#include "tests/support/harness.h"
 #include "tests/support/pilot.h"
 
 namespace {
@@ -27,7 +28,7 @@ class Pilot : public ::testing::TestWithParam<PilotCase> {};
 
 TEST_P(Pilot, FirstStageOnEasyIsFairButStaysAShooter)
 {
-    data_dir = GetParam().dir;
+    use_data_dir(GetParam().dir);
     PILOT_SETTINGS settings;
     settings.still = GetParam().still;
     settings.give_up_s = GetParam().still ? 90.0 : 115.0;

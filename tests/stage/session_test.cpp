@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         dir = copy_data_dir("session");
-        data_dir = dir.c_str();
+        use_data_dir(dir);
         for (int level = 1; level <= 5; level++) {
             write_level(level, "0|B||1\n");
         }
@@ -248,7 +248,7 @@ TEST_F(Session, TheFifthStageEndsSixtyPointFiveSecondsAfterItBegan)
 // under build/screenshots/ once several kinds of enemies, shots and a bonus item are on screen.
 void busy_stage_picture(const char *episode_dir, const std::string &name)
 {
-    data_dir = episode_dir;
+    use_data_dir(episode_dir);
     session_start();
     set_state(ST_PLAYING, 0, 1);
     inject_button(1, BUTTON_A, true);

@@ -60,7 +60,7 @@ int soak_frames()
 TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
 {
     const std::string dir = copy_data_dir("soak");
-    data_dir = dir.c_str();
+    use_data_dir(dir);
     session_start();
 
     XorShift rng;

@@ -6,8 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+// What a test changes in the game's global state is put back when it ends, after its fixture's
+// TearDown and whatever its result: `undo` runs then, newest first (outside a test it never runs).
+// Every test also ends with rand() back at the sequence of a fresh program.
+void at_test_end(std::function<void()> undo);
+// Points data_dir at `dir` (a copy the harness keeps alive) until the test ends.
+void use_data_dir(const std::string &dir);
+// Sets (or, with a null value, removes) an environment variable until the test ends.
+void set_env_for_test(const char *name, const char *value);
+
+// Puts a picture made by the test into the image cache under a file name of the current data directory,
+// found before any other picture of that name, with the given count; the cache owns it from here.
+// When the test ends its pictures leave the cache, after every sprite, controller and font that
+// could still show them.
+void cache_put(const char *file, SDL_Surface *s, int refcount = 1);
+// The picture the running test put into the cache under this file name of the current data
+// directory (the newest), or null.
+SDL_Surface *test_picture(const char *file);
+// Frees the cache's unused pictures, as the game's collection does, and the collision masks made of
+// them (the masks are found by a picture's address, which a new picture may get again).
+void cache_collect();
 
 // Sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to "dummy" (before SDL starts).
 void harness_use_dummy_drivers();
@@ -35,8 +57,18 @@ void inject_quit(int frame);
 void inject_press(int frame, int button, int hold = 2);
 
 // The session runner: game_init with the test clock installed, then whole frames of the
-// real main loop with a fixed frame time. Each test runs in a process of its own (ctest).
+// real main loop with a fixed frame time. The session ends with the test (game_reset).
 void session_start();
+// Puts back what a game's start-up and play changed: the sprites, controllers, level, background and
+// sound gone, no recording or playback, the real clock and the built-in controls back, and the game's
+// globals as a program starts with them. Tests that play without a session register it themselves
+// (at_test_end).
+void game_reset();
+// Halts every effect and the music, sets the sound's globals as a program starts with them and closes
+// the mixer however often it was opened: sound as a program starts, and no audio thread left to hold
+// a lock when a death test forks. The module player loses the samples of a track still loaded
+// (scripts/lsan.supp).
+void sound_close();
 // Runs up to n frames, advancing the clock by frame_ms before each one; stops early when the
 // state becomes ST_QUIT. Returns the number of frames run.
 int session_run(int n, uint32_t frame_ms = 28);

@@ -138,6 +138,7 @@ class GeneratedSound : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        sound_close();
         harness_use_dummy_drivers();
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
         ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16, 2, 256), 0) << Mix_GetError();
@@ -263,9 +264,11 @@ double song_seconds(const Module &m)
 // writer goes, leaves the C library's random numbers where they were.
 TEST(GeneratedMusic, PlayingLeavesTheRandomNumbersAlone)
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // The disk writer only if no sound of an earlier test is still open.
+    sound_close();
+    set_env_for_test("SDL_AUDIODRIVER", "disk");
+    set_env_for_test("SDL_DISKAUDIOFILE", "/dev/null");
+    set_env_for_test("SDL_DISKAUDIODELAY", "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16, 2, 256), 0) << Mix_GetError();
     static std::atomic<long> mixed_bytes;
@@ -304,9 +307,11 @@ TEST(GeneratedMusic, PlayingLeavesTheRandomNumbersAlone)
 // track lay 2 to 4 dB below them.
 TEST(GeneratedMusic, AtTheStartVolumeTracksAreLoudAndNeverClip)
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // The disk writer only if no sound of an earlier test is still open.
+    sound_close();
+    set_env_for_test("SDL_AUDIODRIVER", "disk");
+    set_env_for_test("SDL_DISKAUDIOFILE", "/dev/null");
+    set_env_for_test("SDL_DISKAUDIODELAY", "0");
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16, 2, 256), 0) << Mix_GetError();
     struct LEVEL {

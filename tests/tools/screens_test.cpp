@@ -68,7 +68,7 @@ protected:
         // The copy is of episode 1; the other episode's files have the same names and go over it.
         if (std::string(episode.dir) != QORV_TEST_DATA_DIR)
             fs::copy(episode.dir, data_copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        data_dir = data_copy.c_str();
+        use_data_dir(data_copy);
     }
 
     std::string data_copy;
