@@ -111,12 +111,14 @@ void play_back(const std::string &name)
 
 // The sessions of the replay corpus, played back in this program: their whole games, pauses and the
 // screens between. Each in a fresh run of the program of its own, as the game plays one: the title
-// keeps the pictures of the first data directory it showed for the rest of a run.
+// keeps the pictures of the first data directory it showed for the rest of a run. Under an emulator
+// the program cannot start itself again; there a forked copy is as fresh, since ctest gives every
+// test a process of its own.
 TEST_P(PlayLoading, ReplayCorpusFramesOfPlayLoadNothing)
 {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     at_test_end([style] { GTEST_FLAG_SET(death_test_style, style); });
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, *QORV_TEST_EMULATOR != '\0' ? "fast" : "threadsafe");
     EXPECT_EXIT(
         {
             // What the checks report, where the parent shows it.
