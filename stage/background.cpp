@@ -81,8 +81,9 @@ void fill_uncovered(const int *rows, int count, int tw, int th)
 }
 
 // The tiles drawn by our own loops where they draw what the library would: at full alpha copied, faded
-// blended straight over black with the rest of the screen filled black. Faded tile rows that would
-// overlap (a rounding of the scroll) need the library's blend over the row before: false, nothing drawn.
+// blended straight over black with the rest of the screen filled black. A faded tile row that overlaps
+// the row above it (the scroll truncated towards zero puts the upper row one pixel low whenever it
+// starts above the screen) has its overlapping lines blended over that row by the library, as before.
 bool tiles_ourselves(uint8_t alpha)
 {
     if (!fade_applies(bg_image, SDL_SRCALPHA, screen)) {
@@ -94,7 +95,7 @@ bool tiles_ourselves(uint8_t alpha)
     int count = 0;
     for (int ty = -th; ty <= SCREEN_H - 1; ty += th) {
         const int y = tile_row_y(ty);
-        if (alpha < SDL_ALPHA_OPAQUE && count > 0 && y < rows[count - 1] + th) {
+        if (count > 0 && y <= rows[count - 1]) {
             return false;
         }
         rows[count++] = y;
@@ -104,7 +105,25 @@ bool tiles_ourselves(uint8_t alpha)
     }
     for (int tx = 0; tx < SCREEN_W; tx += tw) {
         for (int k = 0; k < count; k++) {
-            fade_blit(bg_image, alpha, screen, tx, rows[k]);
+            const int overlap = k > 0 && alpha < SDL_ALPHA_OPAQUE ? std::max(0, rows[k - 1] + th - rows[k]) : 0;
+            if (overlap == 0) {
+                fade_blit(bg_image, alpha, screen, tx, rows[k]);
+                continue;
+            }
+            SDL_Rect part{0, 0, static_cast<Uint16>(tw), static_cast<Uint16>(overlap)};
+            SDL_Rect at{static_cast<Sint16>(tx), static_cast<Sint16>(rows[k]), 0, 0};
+            SDL_BlitSurface(bg_image, &part, screen, &at);
+            // The rest over black, through a clip that leaves out the lines just blended.
+            SDL_Rect saved;
+            SDL_GetClipRect(screen, &saved);
+            const int top = std::max<int>(saved.y, rows[k] + overlap);
+            const int bottom = saved.y + saved.h;
+            if (top < bottom) {
+                SDL_Rect below{saved.x, static_cast<Sint16>(top), saved.w, static_cast<Uint16>(bottom - top)};
+                SDL_SetClipRect(screen, &below);
+                fade_blit(bg_image, alpha, screen, tx, rows[k]);
+                SDL_SetClipRect(screen, &saved);
+            }
         }
     }
     return true;

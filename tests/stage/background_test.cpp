@@ -354,6 +354,10 @@ TEST_F(BackgroundTest, TilesDrawWhatTheLibraryDrawsOverTheWholeScreen)
         {1, 0.0f, 64.0f},
         // -240 + this rounds to -239 while 0 + it truncates to 0: the two rows overlap by one line.
         {1, 0.99999994f, 128.0f},
+        // The upper row starts above the screen: truncated towards zero it lands a line low and overlaps
+        // the row below, as in most frames of a fade-in.
+        {1, 100.23571f, 30.0f},
+        {2, 7.5f, 200.0f},
         // At full alpha: the uncovered top is left as it was, overlapping rows are copied in order.
         {2, 221.0f, 255.0f},
         {1, 81.0f, 255.0f},
