@@ -179,8 +179,9 @@ TEST_F(Orbits, EveryEyeOfARisingRingOnTheScreenStaysVisible)
         for (SPRITE *s : ring) {
             eyefo_move(s);
             const bool hidden = (s->flags & SF_VISIBLE) == 0;
-            if (s->y >= -s->w)
+            if (s->y >= -s->w) {
                 ASSERT_FALSE(hidden) << "frame " << frame << " y " << s->y;
+            }
             hidden_frames += hidden;
         }
     }
