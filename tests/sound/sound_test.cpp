@@ -464,8 +464,9 @@ TEST_P(GeneratedMusic, TracksAreReadBeforeTheyStartAndStartAgainAsTheFirstTime)
     ASSERT_EQ(again.size(), bytes);
     // Under qemu this comparison failed once in several runs of the arm lane (cause not found yet: the
     // emulator's timing of the audio thread); the reading of files is checked there all the same.
-    if (*QORV_TEST_EMULATOR == '\0')
+    if (*QORV_TEST_EMULATOR == '\0') {
         EXPECT_TRUE(std::equal(again.begin() + first_buffer, again.end(), first.begin() + first_buffer));
+    }
     EXPECT_EQ(music_files_loaded, loaded + 6);
     music_stop();
 }
