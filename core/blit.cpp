@@ -257,6 +257,36 @@ void fade_library_blit(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surfa
     SDL_BlitSurface(src, nullptr, dst, &at);
 }
 
+namespace {
+
+// A self-check's picture and the two surfaces the library and our loop draw it on, in the screen's
+// format, which the verdict records.
+struct CHECK_SURFACES {
+    explicit CHECK_SURFACES(FADE_VERDICT &v)
+    {
+        const SDL_PixelFormat *f = screen->format;
+        v.rmask = f->Rmask;
+        v.gmask = f->Gmask;
+        v.bmask = f->Bmask;
+        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+        theirs = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+        ours = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    }
+    ~CHECK_SURFACES()
+    {
+        SDL_FreeSurface(picture);
+        SDL_FreeSurface(theirs);
+        SDL_FreeSurface(ours);
+    }
+    CHECK_SURFACES(const CHECK_SURFACES &) = delete;
+    CHECK_SURFACES &operator=(const CHECK_SURFACES &) = delete;
+    SDL_Surface *picture;
+    SDL_Surface *theirs;
+    SDL_Surface *ours;
+};
+
+}  // namespace
+
 bool fade_check(FADE_BLIT blit, uint32_t flag)
 {
     FADE_VERDICT &v = verdict_for(flag);
@@ -264,14 +294,10 @@ bool fade_check(FADE_BLIT blit, uint32_t flag)
     v.known = 1;
     if (!screen || screen->format->BitsPerPixel != 16 || screen->format->Amask != 0)
         return false;
-    const SDL_PixelFormat *f = screen->format;
-    v.rmask = f->Rmask;
-    v.gmask = f->Gmask;
-    v.bmask = f->Bmask;
-    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    SDL_Surface *theirs =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    SDL_Surface *ours = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    const CHECK_SURFACES c(v);
+    SDL_Surface *picture = c.picture;
+    SDL_Surface *theirs = c.theirs;
+    SDL_Surface *ours = c.ours;
     bool exact = picture && theirs && ours && plain_16(picture, v) && plain_16(ours, v);
     uint32_t mix = 0x2545f491u;
     for (int alpha = 0; exact && alpha <= SDL_ALPHA_OPAQUE; alpha++) {
@@ -282,9 +308,6 @@ bool fade_check(FADE_BLIT blit, uint32_t flag)
         fade_blit(picture, static_cast<uint8_t>(alpha), ours, 1, 0);
         exact = same_pixels(theirs, ours);
     }
-    SDL_FreeSurface(picture);
-    SDL_FreeSurface(theirs);
-    SDL_FreeSurface(ours);
     v.exact = exact;
     return exact;
 }
@@ -369,14 +392,10 @@ bool keyed_check(KEYED_BLIT blit)
     blends_alike = false;
     if (!screen || screen->format->BitsPerPixel != 16 || screen->format->Amask != 0)
         return false;
-    const SDL_PixelFormat *f = screen->format;
-    v.rmask = f->Rmask;
-    v.gmask = f->Gmask;
-    v.bmask = f->Bmask;
-    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    SDL_Surface *theirs =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    SDL_Surface *ours = SDL_CreateRGBSurface(SDL_SWSURFACE, CHECK_W + 2, CHECK_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    const CHECK_SURFACES c(v);
+    SDL_Surface *picture = c.picture;
+    SDL_Surface *theirs = c.theirs;
+    SDL_Surface *ours = c.ours;
     const bool usable = picture && theirs && ours && plain_16(picture, v) && plain_16(ours, v) && plain_16(theirs, v);
     bool exact = usable;
     uint32_t mix = 0x6c078965u;
@@ -445,9 +464,6 @@ bool keyed_check(KEYED_BLIT blit)
         }
     }
     keyed_forget(picture);
-    SDL_FreeSurface(picture);
-    SDL_FreeSurface(theirs);
-    SDL_FreeSurface(ours);
     v.exact = exact;
     return exact;
 }
