@@ -3,12 +3,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "core/data_dir.h"
+#include "qorv_config.h"
 
 int32_t sound_enabled = 0;
 int32_t volume = 64;
@@ -100,6 +102,8 @@ void sound_init()
     Uint16 format = 0;
     int channels = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
+    if (qorv_config::standard_mixer)
+        music_standard_mixer();
     Mix_AllocateChannels(16);
     sound_enabled = 1;
     for (int id = 0; id < SND_COUNT; id++) {
@@ -120,6 +124,29 @@ void sound_init()
     if (sound_enabled)
         for (size_t i = 0; i < game_tracks.size(); i++)
             fresh[i] = track_load(game_tracks[i]);
+}
+
+bool music_standard_mixer()
+{
+    // MikMod's md_mode bit of its high-quality mixer; interpolation and surround stay as SDL_mixer set them
+    // (the standard mixer with them sounds nearer the high-quality one, for a tenth more of its cost).
+    constexpr uint16_t hq_mixer = 0x0010;
+    // SDL_mixer may have MikMod as a library of its own or within itself: its symbols are found either way.
+    void *mikmod = dlopen("libmikmod.so.3", RTLD_LAZY | RTLD_NOLOAD);
+    void *from = mikmod != nullptr ? mikmod : RTLD_DEFAULT;
+    auto *mode = static_cast<uint16_t *>(dlsym(from, "md_mode"));
+    auto *reset = reinterpret_cast<int (*)(const char *)>(dlsym(from, "MikMod_Reset"));
+    bool done = false;
+    if (mode != nullptr && reset != nullptr) {
+        SDL_LockAudio();
+        *mode = static_cast<uint16_t>(*mode & ~hq_mixer);
+        // MikMod picks its mixer when its driver starts: started again, it takes the new mode.
+        done = reset("") == 0;
+        SDL_UnlockAudio();
+    }
+    if (mikmod != nullptr)
+        dlclose(mikmod);
+    return done;
 }
 
 void sound_play(int id)

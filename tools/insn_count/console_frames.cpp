@@ -16,7 +16,6 @@
 //   check N                          the checkpoint's hash again, apart (not part of the frame)
 // and ends with "frames N" once the session has played to its end and matched.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +32,7 @@
 #include "platform/replay.h"
 #include "sound/sound.h"
 #include "tools/insn_count/frame_group.h"
+#include "tools/mixing/mixer_drive.h"
 
 const char *data_dir = "./_episode1";
 
@@ -40,34 +40,6 @@ extern "C" __attribute__((noinline, used)) void qorv_measure_mark()
 {
     // Kept as a call of its own, so that the plugin sees its code run.
     asm volatile("" ::: "memory");
-}
-
-namespace {
-
-void (*mixer_callback)(void *, Uint8 *, int) = nullptr;
-void *mixer_data = nullptr;
-int mixer_bytes = 0;
-
-}  // namespace
-
-// SDL_mixer opens the audio device through these: the callback is kept for the main loop to call, and
-// SDL's own audio thread stays paused, so it never mixes nor takes the audio lock.
-extern "C" int SDL_OpenAudio(SDL_AudioSpec *desired, SDL_AudioSpec *obtained)
-{
-    using OPEN = int (*)(SDL_AudioSpec *, SDL_AudioSpec *);
-    static const auto real = reinterpret_cast<OPEN>(dlsym(RTLD_NEXT, "SDL_OpenAudio"));
-    mixer_callback = desired->callback;
-    mixer_data = desired->userdata;
-    const int result = real(desired, obtained);
-    mixer_bytes = obtained != nullptr ? static_cast<int>(obtained->size) : static_cast<int>(desired->size);
-    return result;
-}
-
-extern "C" void SDL_PauseAudio(int)
-{
-    using PAUSE = void (*)(int);
-    static const auto real = reinterpret_cast<PAUSE>(dlsym(RTLD_NEXT, "SDL_PauseAudio"));
-    real(1);
 }
 
 namespace {
@@ -114,7 +86,7 @@ int main(int argc, char **argv)
     game_init();
     music_play("intro");
 
-    std::vector<Uint8> buffer(static_cast<size_t>(mixer_bytes > 0 ? mixer_bytes : BUFFER_SAMPLES * 4));
+    std::vector<Uint8> buffer(static_cast<size_t>(mixer_drive::bytes > 0 ? mixer_drive::bytes : BUFFER_SAMPLES * 4));
     std::vector<Uint8> framebuffer(320 * 240 * 2);
     uint64_t buffers_mixed = 0;
     bool going = true;
@@ -133,14 +105,8 @@ int main(int argc, char **argv)
 
         const uint64_t due = static_cast<uint64_t>(n + 1) * SAMPLE_RATE / FRAME_RATE / BUFFER_SAMPLES;
         const uint64_t now = due - buffers_mixed;
-        if (mixer_callback != nullptr) {
-            for (; buffers_mixed < due; buffers_mixed++) {
-                SDL_LockAudio();
-                std::memset(buffer.data(), 0, buffer.size());
-                mixer_callback(mixer_data, buffer.data(), static_cast<int>(buffer.size()));
-                SDL_UnlockAudio();
-            }
-        }
+        for (; buffers_mixed < due; buffers_mixed++)
+            mixer_drive::mix(buffer.data());
         qorv_measure_mark();
         std::printf("audio %d %llu\n", n, static_cast<unsigned long long>(now));
 
