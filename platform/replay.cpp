@@ -260,10 +260,11 @@ std::string replay_parse(const std::string &bytes, REPLAY_FILE &out)
     const uint64_t version = r.le(2);
     if (!r.ok)
         return "truncated header";
-    if (version != REPLAY_FORMAT_VERSION)
-        return "replay format version " + std::to_string(version) + ", this program reads version " +
-               std::to_string(REPLAY_FORMAT_VERSION);
+    if (version < REPLAY_OLDEST_VERSION || version > REPLAY_FORMAT_VERSION)
+        return "replay format version " + std::to_string(version) + ", this program reads versions " +
+               std::to_string(REPLAY_OLDEST_VERSION) + " to " + std::to_string(REPLAY_FORMAT_VERSION);
     REPLAY_HEADER &h = out.header;
+    h.version = static_cast<uint16_t>(version);
     h.episode = r.bytes(r.u8());
     h.data_hash = r.le(8);
     h.sdl_kind = r.u8();
@@ -428,6 +429,11 @@ void replay_play_start(REPLAY_FILE file, bool paced)
 bool replay_playing()
 {
     return play.on;
+}
+
+uint16_t replay_check_version()
+{
+    return play.on ? play.file.header.version : REPLAY_FORMAT_VERSION;
 }
 
 void replay_play_stop()
