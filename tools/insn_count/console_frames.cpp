@@ -28,7 +28,7 @@
 #include "core/options.h"
 #include "core/session.h"
 #include "core/state.h"
-#include "core/support.h"
+#include "core/image_cache.h"
 #include "platform/replay.h"
 #include "sound/sound.h"
 #include "tools/insn_count/frame_group.h"
