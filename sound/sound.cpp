@@ -62,8 +62,8 @@ std::string sound_path(const char *file)
 }
 
 // A module file read whole before it is handed to the player, which reads a module a byte at a time:
-// from a file, that costs more than all the rest of the loading (a stage track on the console: about
-// 12 M cycles, 4 frames, against 5 M from memory). The player keeps nothing of the bytes it was given.
+// from a file every byte goes through the C library's stream functions (on amd64 most of the loading).
+// The player keeps nothing of the bytes it was given.
 Mix_Music *module_load(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
