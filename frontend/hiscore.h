@@ -61,6 +61,8 @@ extern char *entry_name;
 extern int32_t entry_len;
 extern float entry_angle;
 
+// Puts a name (at most seven bytes are kept) in an entry, clearing the rest of its field.
+void name_set(HISCORE &h, const char *name);
 void hiscore_defaults();
 void hiscore_load();
 // The entries of a table file, read from an open stream onto the table as hiscore_load reads them.
