@@ -160,7 +160,7 @@ void stage_run_entry(LEVEL_ENTRY *e, int level)
 {
     switch (e->command) {
     case 'E':
-        if (!enemy_add(e->name, std::min(e->param, STRENGTH_MAX))) {
+        if (!enemy_add(e->name, e->param)) {
             logmsg(LOG_WARN, "unknown enemy '%s'", e->name);
         }
         break;
