@@ -144,19 +144,22 @@ void enemy_shot_move(SPRITE *s)
         s->type = SP_DELETE;
 }
 
-int32_t heading_degrees(float angle)
+int32_t picture_degrees(double degrees, int32_t step)
 {
     // Far beyond a float's rounding of a heading (about 0.00003 degrees), far below a picture's step.
-    constexpr double AXIS_NOISE = 0.001;
-    constexpr double RIGHT_ANGLE = 90.0;
-    const double degrees = static_cast<double>(angle) * RAD_TO_DEG + 360.0;
-    const double axis = std::ceil(degrees / RIGHT_ANGLE) * RIGHT_ANGLE;
-    return static_cast<int32_t>(axis - degrees < AXIS_NOISE ? axis : degrees);
+    constexpr double NOISE = 0.001;
+    const double nearest = std::round(degrees / step) * step;
+    return static_cast<int32_t>(std::fabs(nearest - degrees) < NOISE ? nearest : degrees);
+}
+
+int32_t heading_degrees(float angle, int32_t step)
+{
+    return picture_degrees(static_cast<double>(angle) * RAD_TO_DEG + 360.0, step);
 }
 
 int32_t bshoot_frame(float angle)
 {
-    const int32_t d = heading_degrees(angle);
+    const int32_t d = heading_degrees(angle, 10);
     return ((d % 360) / 10 + 9) % 18;
 }
 

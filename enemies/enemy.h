@@ -77,10 +77,13 @@ void enemy_bshoot_add(SPRITE *from, float speed);
 void enemy_shot_move(SPRITE *s);
 void enemy_bshoot_move(SPRITE *s);
 
-// The whole degrees of a heading in radians, plus 360, truncated, for the heading pictures. A float heading
-// of straight up or left lies a hair beyond -90 or 180 degrees; within that noise of a right angle the right
-// angle counts, so those headings show their own picture and not the one beside it.
-[[nodiscard]] int32_t heading_degrees(float angle);
+// The whole degrees of a heading, truncated, for a picture of it where the pictures change every `step`
+// degrees. A float heading meant to be a step lies a hair to either side of it (20 degrees in radians and
+// back is 19.99999...): within that noise of a step the step counts, so such a heading shows its own
+// picture and not the one beside it.
+[[nodiscard]] int32_t picture_degrees(double degrees, int32_t step);
+// The same for a heading in radians, plus 360.
+[[nodiscard]] int32_t heading_degrees(float angle, int32_t step);
 
 // The "bshoot.png" frame that shows a bullet flying along `angle` (radians).
 [[nodiscard]] int32_t bshoot_frame(float angle);

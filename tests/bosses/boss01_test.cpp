@@ -170,7 +170,12 @@ TEST_P(BlockTest, ThreeAimedVolleysFromTheLowerCornersThenAFanFromTheBottomMiddl
         EXPECT_EQ(rec->angle, static_cast<float>(k * 20 * 0.017453292519943295));
         EXPECT_EQ(rec->speed, 6.0f);
     }
-    run(180);  // three aimed volleys again, then the next fan
+    // Each shot shows its own line of flight, from straight right through straight down to straight left.
+    run(1);
+    const int32_t pictures[10] = {9, 11, 13, 15, 17, 1, 3, 5, 7, 9};
+    for (int k = 0; k < 10; k++)
+        EXPECT_EQ(fan[k]->frame, pictures[k]) << k;
+    run(179);  // three aimed volleys again, then the next fan
     EXPECT_EQ(created_type(SP_EN_SHOT_KUGEL).size(), 12u);
     EXPECT_EQ(created_type(SP_EN_SHOT_BSHOOT).size(), 20u);
 }
