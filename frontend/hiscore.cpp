@@ -111,11 +111,16 @@ std::string table_text()
 {
     std::string text;
     for (const HISCORE &h : hiscores) {
-        if (name_is_blank(h))
+        if (name_is_blank(h)) {
             text += blank_name_mark;
-        else
-            // A name of NULs only still needs a word of its own.
-            text.append(h.name, std::max<size_t>(name_length(h), 1));
+        } else {
+            // A name of NULs only still needs a word of its own, and a name that was "_" and a NUL must
+            // not read back as the mark.
+            size_t n = std::max<size_t>(name_length(h), 1);
+            if (n == std::strlen(blank_name_mark) && std::memcmp(h.name, blank_name_mark, n) == 0)
+                n++;
+            text.append(h.name, n);
+        }
         text += ' ' + std::to_string(h.score) + '\n';
     }
     return text;
