@@ -12,6 +12,7 @@
 //   thread N EVENTS     each thread's whole run (thread 0 is the main one)
 //   lib NAME EVENTS     each file's code (program, library) from the first mark on, all threads
 //   lib-start NAME EVENTS   the same before the first mark
+//   function NAME EVENTS    each function of the program from the first mark on (by its symbol)
 // EVENTS are "instructions base fills writebacks store_misses stm_misses tlb_walks": the cycles of the
 // static timings and the counts the memory costs apply to (qorv_console_report turns them into cycles).
 //
@@ -189,6 +190,7 @@ struct BLOCK {
     // not start right after it.
     uint32_t taken = 0;
     bool mark = false;
+    const char *symbol = nullptr;  // the program's function it starts in (none in the libraries)
     EVENTS counted;
     EVENTS at_first_mark;
 };
@@ -523,6 +525,7 @@ void on_translate(qemu_plugin_id_t, qemu_plugin_tb *tb)
         if (i == 0) {
             b->haddr = reinterpret_cast<uintptr_t>(qemu_plugin_insn_haddr(insn));
             const char *symbol = qemu_plugin_insn_symbol(insn);
+            b->symbol = symbol;
             b->mark = symbol != nullptr && mark_symbol == symbol && b->vaddr != 0;
         }
         b->end = qemu_plugin_insn_vaddr(insn) + size;
@@ -572,11 +575,13 @@ void write_out(bool stopped)
         name = name.substr(name.rfind('/') + 1);
         map.push_back({{lo, hi}, name});
     }
-    std::map<std::string, EVENTS> after, before;
+    std::map<std::string, EVENTS> after, before, functions;
     for (const auto &b : blocks) {
         const std::string name = file_of(map, b->haddr);
         after[name] += b->counted - b->at_first_mark;
         before[name] += marks.empty() ? b->counted : b->at_first_mark;
+        if (b->symbol != nullptr)
+            functions[b->symbol] += b->counted - b->at_first_mark;
     }
     std::ostringstream o;
     o << "# " << (stopped ? "stopped at mark " + std::to_string(marks.size()) : "at exit") << "\n";
@@ -596,6 +601,9 @@ void write_out(bool stopped)
     for (const auto &[name, e] : before)
         if (e.insns > 0)
             o << "lib-start " << name << " " << text(e) << "\n";
+    for (const auto &[name, e] : functions)
+        if (e.insns > 0)
+            o << "function " << name << " " << text(e) << "\n";
     std::ofstream(out_file) << o.str();
 }
 

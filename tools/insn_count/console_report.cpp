@@ -117,14 +117,14 @@ void row(const char *label, const EVENTS &e, double scale)
                 M(cycles(e, SLOW) * scale));
 }
 
-void by_file(const char *what, std::vector<std::pair<std::string, EVENTS>> list)
+void by_file(const char *what, std::vector<std::pair<std::string, EVENTS>> list, size_t shown = 8)
 {
     std::sort(list.begin(), list.end(), [](const auto &x, const auto &y) { return cycles(x.second) > cycles(y.second); });
     double total = 0;
     for (const auto &[file, e] : list)
         total += cycles(e);
     std::printf("  by file, %s (%.1f M cycles):", what, M(total));
-    for (size_t i = 0; i < list.size() && i < 8; i++)
+    for (size_t i = 0; i < list.size() && i < shown; i++)
         std::printf(" %s %.1f %%;", list[i].first.c_str(), 100 * cycles(list[i].second) / total);
     std::printf("\n");
 }
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     EVENTS start;
     std::vector<EVENTS> spans;
     std::map<int, EVENTS> threads;
-    std::vector<std::pair<std::string, EVENTS>> libs, libs_start;
+    std::vector<std::pair<std::string, EVENTS>> libs, libs_start, functions;
     for (std::string line; std::getline(model, line);) {
         std::istringstream in(line);
         std::string kind;
@@ -168,10 +168,10 @@ int main(int argc, char **argv)
             int t = 0;
             in >> t;
             threads[t] = parse(in);
-        } else if (kind == "lib" || kind == "lib-start") {
+        } else if (kind == "lib" || kind == "lib-start" || kind == "function") {
             std::string file;
             in >> file;
-            (kind == "lib" ? libs : libs_start).emplace_back(file, parse(in));
+            (kind == "lib" ? libs : kind == "lib-start" ? libs_start : functions).emplace_back(file, parse(in));
         }
     }
     if (launch) {
@@ -319,6 +319,7 @@ int main(int argc, char **argv)
         std::printf(" thread %d %.1f M cycles;", t, M(cycles(e)));
     std::printf("\n");
     by_file("the frames", libs);
+    by_file("the frames, the program's functions", functions, 16);
 
     if (gate > 0) {
         int over = 0;
