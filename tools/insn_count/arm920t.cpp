@@ -13,6 +13,7 @@
 //   lib NAME EVENTS     each file's code (program, library) from the first mark on, all threads
 //   lib-start NAME EVENTS   the same before the first mark
 //   function NAME EVENTS    each function of the program from the first mark on (by its symbol)
+//   function-start NAME EVENTS   the same before the first mark
 // EVENTS are "instructions base fills writebacks store_misses stm_misses tlb_walks": the cycles of the
 // static timings and the counts the memory costs apply to (qorv_console_report turns them into cycles).
 //
@@ -575,13 +576,15 @@ void write_out(bool stopped)
         name = name.substr(name.rfind('/') + 1);
         map.push_back({{lo, hi}, name});
     }
-    std::map<std::string, EVENTS> after, before, functions;
+    std::map<std::string, EVENTS> after, before, functions, functions_before;
     for (const auto &b : blocks) {
         const std::string name = file_of(map, b->haddr);
         after[name] += b->counted - b->at_first_mark;
         before[name] += marks.empty() ? b->counted : b->at_first_mark;
-        if (b->symbol != nullptr)
+        if (b->symbol != nullptr) {
             functions[b->symbol] += b->counted - b->at_first_mark;
+            functions_before[b->symbol] += marks.empty() ? b->counted : b->at_first_mark;
+        }
     }
     std::ostringstream o;
     o << "# " << (stopped ? "stopped at mark " + std::to_string(marks.size()) : "at exit") << "\n";
@@ -604,6 +607,9 @@ void write_out(bool stopped)
     for (const auto &[name, e] : functions)
         if (e.insns > 0)
             o << "function " << name << " " << text(e) << "\n";
+    for (const auto &[name, e] : functions_before)
+        if (e.insns > 0)
+            o << "function-start " << name << " " << text(e) << "\n";
     std::ofstream(out_file) << o.str();
 }
 

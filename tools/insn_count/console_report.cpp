@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     EVENTS start;
     std::vector<EVENTS> spans;
     std::map<int, EVENTS> threads;
-    std::vector<std::pair<std::string, EVENTS>> libs, libs_start, functions;
+    std::vector<std::pair<std::string, EVENTS>> libs, libs_start, functions, functions_start;
     for (std::string line; std::getline(model, line);) {
         std::istringstream in(line);
         std::string kind;
@@ -168,16 +168,21 @@ int main(int argc, char **argv)
             int t = 0;
             in >> t;
             threads[t] = parse(in);
-        } else if (kind == "lib" || kind == "lib-start" || kind == "function") {
+        } else if (kind == "lib" || kind == "lib-start" || kind == "function" || kind == "function-start") {
             std::string file;
             in >> file;
-            (kind == "lib" ? libs : kind == "lib-start" ? libs_start : functions).emplace_back(file, parse(in));
+            (kind == "lib"         ? libs
+             : kind == "lib-start" ? libs_start
+             : kind == "function"  ? functions
+                                   : functions_start)
+                .emplace_back(file, parse(in));
         }
     }
     if (launch) {
         std::printf("the program's start to its first frame, on the ARM920T model:\n");
         row("launch to first frame", start, 1);
         by_file("the launch", libs_start);
+        by_file("the launch, the program's functions", functions_start, 16);
         return 0;
     }
     std::vector<FRAME> frames;
