@@ -5,6 +5,7 @@
 // calls. Small clock steps take a single byte, so a frame without input is three bytes.
 #include "platform/replay.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -230,7 +231,18 @@ uint64_t hash_bytes(uint64_t h, const void *data, size_t size)
 {
     constexpr uint64_t prime = 0x100000001b3ull;
     const auto *p = static_cast<const uint8_t *>(data);
-    // Eight bytes a step keeps hashing a whole screen cheap.
+    // Eight bytes a step keeps hashing a whole screen cheap. Where the bytes start on a word, they are read
+    // as two aligned words: a CPU without unaligned loads (the console's) would call memcpy for every step.
+    if (std::endian::native == std::endian::little && reinterpret_cast<uintptr_t>(p) % 4 == 0) {
+        const auto *w = static_cast<const uint8_t *>(__builtin_assume_aligned(p, 4));
+        for (; size >= 8; size -= 8, w += 8) {
+            uint32_t lo, hi;
+            std::memcpy(&lo, w, 4);
+            std::memcpy(&hi, w + 4, 4);
+            h = (h ^ (uint64_t{lo} | uint64_t{hi} << 32)) * prime;
+        }
+        p = w;
+    }
     for (; size >= 8; size -= 8, p += 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
