@@ -153,6 +153,18 @@ void unloadbmp_by_name(const char *file)
     logmsg(LOG_WARN, "unloadbmp_by_name: refcount for object %s is already zero", e->name);
 }
 
+void bmp_put(const char *file, SDL_Surface *surface, int32_t refcount)
+{
+    const CACHE_NAME path = cache_path(file);
+    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
+    std::memcpy(e->name, path.data(), path.size());
+    e->refcount = refcount;
+    e->surface = surface;
+    e->next = bmp_cache;
+    bmp_cache = e;
+    entry_of_file[file] = e;
+}
+
 void bmp_collect()
 {
     entry_of_file.clear();

@@ -19,4 +19,8 @@ SDL_Surface *loadbmp(const char *file);
 void unloadbmp_by_surface(SDL_Surface *surface);
 void unloadbmp_by_name(const char *file);
 void bmp_collect();
+// Puts a picture the game made itself (read from no file) into the cache under `file` of the data
+// directory, with `refcount` references, found from now on before any older picture of that name.
+// The cache owns it from here, as a loaded one.
+void bmp_put(const char *file, SDL_Surface *surface, int32_t refcount);
 void bmp_preload();

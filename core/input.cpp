@@ -15,6 +15,12 @@ std::array<int32_t, KEY_TABLE_SIZE> keys{};
 std::array<int32_t, KEY_COUNT> keymap{};
 int screenshot_no = 0;
 
+void input_reset()
+{
+    keys.fill(0);
+    screenshot_no = 0;
+}
+
 namespace {
 
 // An axis counts as pushed from half its travel on.
@@ -97,7 +103,7 @@ void button(int number, bool down)
         if (down)
             screenshot();
         break;
-    // A and B share the fire key: releasing either one releases it.
+    // Kept: A and B share the fire key, so releasing either one releases it.
     case BUTTON_A:
     case BUTTON_B:
         set_key(KEY_FIRE, value);
@@ -128,6 +134,7 @@ void keymap_init()
 
 void event_poll()
 {
+    // Kept: one event a frame; the rest wait in the queue for the frames after.
     SDL_Event event;
     if (!plat_poll_event(&event))
         return;

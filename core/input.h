@@ -25,6 +25,8 @@ extern std::array<int32_t, KEY_TABLE_SIZE> keys;
 // SDL key code of each logical key.
 extern std::array<int32_t, KEY_COUNT> keymap;
 extern int screenshot_no;
+// Nothing held and screenshots numbered from 0 again, as a program starts.
+void input_reset();
 
 void keymap_init();
 void event_poll();

@@ -32,6 +32,13 @@ int32_t state_main = 0;
 int32_t state_sub = 0;
 int32_t state_init = 0;
 
+void state_reset()
+{
+    state_main = 0;
+    state_sub = 0;
+    state_init = 0;
+}
+
 SDL_Surface *screen = nullptr;
 
 namespace {

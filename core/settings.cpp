@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
 #include "core/session.h"
 #include "platform/display.h"

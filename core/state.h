@@ -18,6 +18,8 @@ enum : int32_t {
 extern int32_t state_main;
 extern int32_t state_sub;
 extern int32_t state_init;
+// The three as a program starts with them.
+void state_reset();
 
 // The 320x240x16 surface every screen draws on.
 extern SDL_Surface *screen;

@@ -38,7 +38,7 @@ void drager_add(int32_t L)
 void drager_move(SPRITE *s)
 {
     auto *rec = static_cast<DRAGER *>(s->data);
-    // The iris counts plain frames, whatever the frame_factor.
+    // Kept: the iris counts plain frames, whatever the frame_factor.
     rec->count += 1;
     if (rec->count == rec->delay) {
         rec->count = 0;

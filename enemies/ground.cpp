@@ -57,7 +57,7 @@ void grounder_add(int32_t p, char command)
 void bgpanel_move(SPRITE *s)
 {
     const auto *rec = static_cast<GROUND *>(s->data);
-    // Tested before the step, so a panel still moves in the frame it is marked.
+    // Kept: tested before the step, so a panel still moves in the frame it is marked.
     if (s->y > 274.0f)
         s->type = SP_DELETE;
     s->y += rec->speed * frame_factor;

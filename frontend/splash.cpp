@@ -148,6 +148,7 @@ void title_work()
     } else {
         if (keys_any())
             set_state(ST_TITLE, 5, 0);
+        // Kept: Escape counts as any key too, but quits.
         if (keys[keymap[KEY_ESCAPE]]) {
             set_state(ST_QUIT, 0, 1);
             return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"

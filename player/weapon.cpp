@@ -22,6 +22,11 @@
 
 int32_t killray_toggle = 0;
 
+void weapon_reset()
+{
+    killray_toggle = 0;
+}
+
 namespace {
 
 constexpr int SHOT_PRIORITY = 8;

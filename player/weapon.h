@@ -22,6 +22,8 @@ struct PL_SHIELD_BALL {
 
 // Chooses the next killray's picture; kept across games.
 extern int32_t killray_toggle;
+// As a program starts with it.
+void weapon_reset();
 
 // One volley builder per main-weapon level, called by player_steer.
 void plasma_fire(SPRITE *ship);

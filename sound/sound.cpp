@@ -13,6 +13,13 @@
 int32_t sound_enabled = 0;
 int32_t volume = 64;
 int32_t fx_volume = 2;
+
+void sound_reset()
+{
+    sound_enabled = 0;
+    volume = 64;
+    fx_volume = 2;
+}
 uint32_t music_files_loaded = 0;
 
 namespace {

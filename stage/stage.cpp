@@ -24,6 +24,13 @@ int32_t last_score = 0;
 uint32_t stage_start_ticks = 0;
 int32_t death_delay = 0;
 
+void stage_reset()
+{
+    last_score = 0;
+    stage_start_ticks = 0;
+    death_delay = 0;
+}
+
 namespace {
 
 constexpr int32_t DEATH_DELAY_FRAMES = 100;

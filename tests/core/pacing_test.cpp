@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/difficulty.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "frontend/font.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
 #include "core/settings.h"
 #include "sound/sound.h"
@@ -96,7 +97,7 @@ protected:
     void start()
     {
         settings_load();
-        session_start();
+        harness_start();
     }
     fs::path file() const { return fs::path(dir) / "settings.txt"; }
     std::string dir;
@@ -105,7 +106,7 @@ protected:
 TEST_F(SettingsStart, WithoutAFileEverythingStartsAsBuiltAndNothingIsWritten)
 {
     start();
-    session_run(20);
+    harness_run(20);
     EXPECT_EQ(difficulty, 0);
     EXPECT_EQ(show_fps, 0);
     EXPECT_EQ(fx_volume, 2);
@@ -136,7 +137,7 @@ TEST_F(SettingsStart, AChangeIsSavedAtOnceWithoutLeavingATemporaryFile)
     start();
     ASSERT_EQ(sound_enabled, 1) << "the dummy audio driver gives sound";
     inject_press(3, 16);
-    session_run(10);
+    harness_run(10);
     EXPECT_EQ(read_text(file()), "volume 80\n");
     difficulty = 1;
     settings_changed(SETTING_DIFFICULTY);
@@ -150,7 +151,7 @@ TEST_F(SettingsStart, AChangeIsSavedAtOnceWithoutLeavingATemporaryFile)
     EXPECT_EQ(difficulty, 1);
     EXPECT_EQ(volume, 80);
     inject_press(3, 17);
-    session_run(10);
+    harness_run(10);
     EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 64\n");
 }
 

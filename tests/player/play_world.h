@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"

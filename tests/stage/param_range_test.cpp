@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"

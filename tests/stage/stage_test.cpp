@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/difficulty.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "tests/player/play_world.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/difficulty.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "frontend/menu.h"
@@ -252,19 +253,19 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
     // Flips paced to 60 Hz: frames of 16 or 17 ms.
     auto frame_ms = [&rng] { return rng.next() % 3 == 0 ? 16u : 17u; };
 
-    session_start();
+    harness_start();
     // Through the splash and the title, a press now and then.
     for (int f = 0; f < 3000 && !(state_main == ST_MENU && state_sub == MENU_MAIN); f++) {
         if (f % 40 == 0)
-            inject_press(session_frame(), PAD_A, 2);
-        session_run(1, frame_ms());
+            inject_press(harness_frames(), PAD_A, 2);
+        harness_run(1, frame_ms());
     }
     // The difficulty the options page would set, then NEW GAME after a while of looking at the menu.
     difficulty = settings.difficulty;
-    session_run(40 + (settings.run * 37) % 300, frame_ms());
-    inject_press(session_frame(), PAD_A, 2);
+    harness_run(40 + (settings.run * 37) % 300, frame_ms());
+    inject_press(harness_frames(), PAD_A, 2);
     for (int f = 0; f < 600 && !(state_main == ST_PLAYING && !state_init && player); f++)
-        session_run(1, frame_ms());
+        harness_run(1, frame_ms());
 
     PILOT_RESULT result;
     if (state_main != ST_PLAYING || !player)
@@ -278,9 +279,9 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         for (SPRITE *s = sprites; s; s = s->next)
             if (s != player && s->type != SP_DELETE && (s->type & (SP_ENEMY | SP_EN_SHOT)))
                 s->type = SP_DELETE;
-        session_run(1, frame_ms());
+        harness_run(1, frame_ms());
     }
-    inject_button(session_frame(), PAD_A, true);
+    inject_button(harness_frames(), PAD_A, true);
 
     std::array<FRAME_VIEW, HISTORY> history;
     int seen_frames = 0;
@@ -303,13 +304,13 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         // The game takes one event a frame: one axis at a time.
         if (axes.dx != held.dx) {
             axes.dx = held.dx;
-            inject_axis(session_frame(), 0, static_cast<int16_t>(held.dx * AXIS_FULL));
+            inject_axis(harness_frames(), 0, static_cast<int16_t>(held.dx * AXIS_FULL));
         } else if (axes.dy != held.dy) {
             axes.dy = held.dy;
-            inject_axis(session_frame(), 1, static_cast<int16_t>(held.dy * AXIS_FULL));
+            inject_axis(harness_frames(), 1, static_cast<int16_t>(held.dy * AXIS_FULL));
         }
 
-        session_run(1, frame_ms());
+        harness_run(1, frame_ms());
         if (state_main != ST_PLAYING)
             break;
         const double t = stage_seconds();

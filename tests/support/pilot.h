@@ -27,6 +27,6 @@ struct PILOT_RESULT {
     int weapon_at_boss = 0;  // the weapon level then
 };
 
-// Starts the program (game_init through the session runner: once per process), goes through the
+// Starts the program (game_init through the runner: once per process), goes through the
 // splash, title and main menu, and plays the stage.
 PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings);
