@@ -14,12 +14,13 @@
 #include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/support.h"
-#include "sprite/colmap.h"
 
 BMP_CACHE *bmp_cache = nullptr;
 uint32_t bmp_files_read = 0;
 
 namespace {
+
+void (*free_listener)(const SDL_Surface *surface) = nullptr;
 
 // Warmed at start-up so that no stage or screen reads a file in the middle of play.
 constexpr std::array<const char *, 78> preload_files = {
@@ -173,7 +174,8 @@ void bmp_collect()
         if (e->refcount == 0) {
             *link = e->next;
             // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
-            colmap_forget_picture(e->surface);
+            if (free_listener != nullptr)
+                free_listener(e->surface);
             keyed_forget(e->surface);
             SDL_FreeSurface(e->surface);
             std::free(e);
@@ -181,6 +183,11 @@ void bmp_collect()
             link = &e->next;
         }
     }
+}
+
+void bmp_set_free_listener(void (*freed)(const SDL_Surface *surface))
+{
+    free_listener = freed;
 }
 
 void bmp_preload()

@@ -24,3 +24,5 @@ void bmp_collect();
 // The cache owns it from here, as a loaded one.
 void bmp_put(const char *file, SDL_Surface *surface, int32_t refcount);
 void bmp_preload();
+// Told of every picture bmp_collect frees, before its surface goes (the collision masks made of it).
+void bmp_set_free_listener(void (*freed)(const SDL_Surface *surface));

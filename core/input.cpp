@@ -5,11 +5,10 @@
 
 #include <cstdio>
 
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/preferences.h"
+#include "core/session_files.h"
 #include "core/state.h"
 #include "platform/pad.h"
-#include "sound/sound.h"
 
 std::array<int32_t, KEY_TABLE_SIZE> keys{};
 std::array<int32_t, KEY_COUNT> keymap{};
@@ -22,6 +21,8 @@ void input_reset()
 }
 
 namespace {
+
+bool (*volume_buttons)(bool up) = nullptr;
 
 // An axis counts as pushed from half its travel on.
 constexpr int AXIS_THRESHOLD = 16384;
@@ -110,15 +111,8 @@ void button(int number, bool down)
         break;
     case BUTTON_VOLUP:
     case BUTTON_VOLDOWN:
-        if (down) {
-            const int32_t before = volume;
-            if (number == BUTTON_VOLUP)
-                volume_up();
-            else
-                volume_down();
-            if (volume != before)
-                settings_changed(SETTING_VOLUME);
-        }
+        if (down && volume_buttons != nullptr && volume_buttons(number == BUTTON_VOLUP))
+            settings_changed(SETTING_VOLUME);
         break;
     default:
         break;
@@ -126,6 +120,11 @@ void button(int number, bool down)
 }
 
 }  // namespace
+
+void input_set_volume_buttons(bool (*pressed)(bool up))
+{
+    volume_buttons = pressed;
+}
 
 void keymap_init()
 {

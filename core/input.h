@@ -28,6 +28,10 @@ extern int screenshot_no;
 // Nothing held and screenshots numbered from 0 again, as a program starts.
 void input_reset();
 
+// What the volume buttons do: louder (up) or quieter, true when the volume changed. Sound sets it
+// as it starts; before, the buttons do nothing, as sound does while it is off.
+void input_set_volume_buttons(bool (*pressed)(bool up));
+
 void keymap_init();
 void event_poll();
 void keys_clear();

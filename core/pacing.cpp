@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/difficulty.h"
+#include "core/font.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "platform/clock.h"
 
 float frame_factor = 1.0f;

@@ -3,12 +3,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/pacing.h"
 #include "core/support.h"
 #include "effects/bonus.h"
 #include "enemies/enemy.h"
-#include "player/player.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 // Heading toward a target point: single-precision differences, double atan2, kept as float.

@@ -1,17 +1,12 @@
-// Enemy framework: keyword table, enemy record header, standard step, aimed shots, formations, level text banners.
+// Enemy framework: enemy record header, standard step, aimed shots, formations, level text banners.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "sprite/sides.h"
 
 struct SPRITE;
 struct CONTROLLER;
-
-// The header of every enemy's private record; player shots read and damage it.
-struct ENEMY {
-    int32_t score;
-    int32_t health;
-};
 
 // The record of every enemy shot, also of the bosses' own.
 struct EN_SHOT {
@@ -33,25 +28,6 @@ enum : int32_t {
     LEVEL_TEXT_FADE = 2,
     LEVEL_TEXT_REMOVE = 3,
 };
-
-inline constexpr double DEG_TO_RAD = 0.017453292519943295;
-inline constexpr double RAD_TO_DEG = 57.29577951308232;
-
-// An enemy creation, called with the level entry's param.
-using ENEMY_ADD_FN = void (*)(int32_t param);
-
-struct ENEMY_KIND {
-    const char *keyword;
-    ENEMY_ADD_FN add;
-};
-
-inline constexpr int ENEMY_KEYWORDS = 18;
-// The 'E' keywords in the order the stage compares them.
-extern const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds;
-
-// Runs the creation of an 'E' keyword with the param. False when the name is no keyword: the stage then
-// logs "unknown enemy '%s'".
-[[nodiscard]] bool enemy_add(const char *name, int32_t param);
 
 // A chance of 1 in n, one rand() call. Strengths beyond 9 make n zero or negative in the kinds' formulas
 // (100 - 10 * L and the like); such an n counts as 1 in 1 instead of dividing by it.

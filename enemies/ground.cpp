@@ -6,7 +6,7 @@
 #include "core/pacing.h"
 #include "core/support.h"
 #include "enemies/enemy.h"
-#include "player/player.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 static constexpr std::array<float, 9> digit_speeds = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f};

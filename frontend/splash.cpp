@@ -3,12 +3,12 @@
 #include "frontend/splash.h"
 
 #include "core/blit.h"
+#include "core/font.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/pixels.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "frontend/menu.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/data_dir.h"
-#include "frontend/font.h"
+#include "core/font.h"
 #include "frontend/hiscore.h"
 #include "fuzz/support.h"
 

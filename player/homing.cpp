@@ -8,9 +8,9 @@
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "enemies/enemy.h"
 #include "player/weapon.h"
 #include "sprite/controller.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
+#include "core/font.h"
 #include "effects/bonus.h"
 #include "effects/particle.h"
-#include "frontend/font.h"
 #include "player/player.h"
 #include "player/weapon.h"
 #include "sound/sound.h"

@@ -16,8 +16,6 @@
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 
-SPRITE *player = nullptr;
-
 namespace {
 
 constexpr int SHIP_PRIORITY = 8;

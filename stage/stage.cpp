@@ -18,6 +18,7 @@
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
 #include "stage/background.h"
+#include "stage/enemy_kinds.h"
 #include "stage/level.h"
 
 int32_t last_score = 0;

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/font.h"
 #include "core/state.h"
 #include "enemies/enemy.h"
-#include "frontend/font.h"
 #include "platform/clock.h"
 #include "stage/background.h"
+#include "stage/enemy_kinds.h"
 #include "stage/level.h"
 #include "stage/stage.h"
 #include "tests/enemies/world.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/font.h"
 #include "core/image_cache.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
 #include "sprite/sprite.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/difficulty.h"
+#include "core/font.h"
 #include "core/pacing.h"
-#include "frontend/font.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"

@@ -12,11 +12,11 @@
 
 #include "core/data_dir.h"
 #include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "enemies/enemy.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"

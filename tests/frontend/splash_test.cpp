@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "frontend/font.h"
+#include "core/font.h"
 #include "frontend/menu.h"
 #include "tests/frontend/screen_world.h"
 

@@ -9,12 +9,12 @@
 
 #include "core/data_dir.h"
 #include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "enemies/enemy.h"
 #include "enemies/swoop.h"
-#include "frontend/font.h"
 #include "player/player.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"

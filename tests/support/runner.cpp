@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "enemies/swoop.h"
 #include "frontend/menu.h"
+#include "game/main.h"
 #include "platform/replay.h"
 #include "player/player.h"
 #include "player/weapon.h"

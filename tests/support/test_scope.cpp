@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/font.h"
 #include "core/image_cache.h"
-#include "frontend/font.h"
 #include "player/player.h"
 #include "sprite/colmap.h"
 #include "sprite/controller.h"

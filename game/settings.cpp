@@ -1,5 +1,5 @@
 // Settings kept between runs, read at start and written whenever the player changes one.
-#include "core/settings.h"
+#include "game/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,8 @@
 #include "core/data_dir.h"
 #include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/session.h"
+#include "core/session_files.h"
+#include "game/session.h"
 #include "platform/display.h"
 #include "sound/sound.h"
 
@@ -38,6 +39,19 @@ constexpr const char *file_name = "settings.txt";
 SETTINGS current;
 // Off until settings_load: the tests' sessions never read or write a settings file.
 bool active = false;
+
+// The current values of what changed are written at once.
+void save_changed(uint32_t what)
+{
+    // Only what changed: a display asked for on the command line is for that run alone.
+    current.known |= what;
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
+    for (const SETTING_ROW &row : rows)
+        if (what & row.bit)
+            current.*row.value = now.*row.value;
+    if (session_may_write())
+        write_file_atomically(player_file(file_name), settings_text(current));
+}
 
 }  // namespace
 
@@ -81,6 +95,7 @@ bool settings_parse(const std::string &text, SETTINGS &into)
 void settings_load()
 {
     active = true;
+    settings_listen(save_changed);
     current = SETTINGS{};
     // Through the session: a recording being played brings the settings it started with.
     if (FILE *f = session_file_open(file_name)) {
@@ -116,18 +131,4 @@ void settings_apply()
     }
     if (current.known & SETTING_VOLUME)
         sound_set_volume(current.volume);
-}
-
-void settings_changed(uint32_t what)
-{
-    if (!active)
-        return;
-    // Only what changed: a display asked for on the command line is for that run alone.
-    current.known |= what;
-    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
-    for (const SETTING_ROW &row : rows)
-        if (what & row.bit)
-            current.*row.value = now.*row.value;
-    if (session_may_write())
-        write_file_atomically(player_file(file_name), settings_text(current));
 }

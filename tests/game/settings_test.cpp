@@ -9,7 +9,7 @@
 #include "core/data_dir.h"
 #include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/settings.h"
+#include "game/settings.h"
 #include "sound/sound.h"
 
 namespace fs = std::filesystem;

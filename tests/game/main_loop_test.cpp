@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
+#include "game/main.h"
 #include "stage/stage.h"
 #include "tests/core/core_test.h"
 #include "tests/support/harness.h"
