@@ -12,7 +12,8 @@ enum : uint32_t {
     SETTING_FULLSCREEN = 16,
 };
 
-// The player changed `what` (SETTING_* bits): whoever keeps the settings writes them at once.
+// The player changed `what` (SETTING_* bits): whoever keeps the settings writes them (off the frames of
+// play, atomically).
 void settings_changed(uint32_t what);
 // Who is told of every change from now on; nobody is told before (the tests' sessions keep no file).
 void settings_listen(void (*changed)(uint32_t what));

@@ -1,6 +1,7 @@
 // Enemy framework: the standard step, aimed enemy shots, formations and level text banners.
 #include "enemies/enemy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -79,19 +80,9 @@ void enemy_shot_move(SPRITE *s)
         s->type = SP_DELETE;
 }
 
-int32_t heading_degrees(float angle)
-{
-    // Far beyond a float's rounding of a heading (about 0.00003 degrees), far below a picture's step.
-    constexpr double AXIS_NOISE = 0.001;
-    constexpr double RIGHT_ANGLE = 90.0;
-    const double degrees = static_cast<double>(angle) * RAD_TO_DEG + 360.0;
-    const double axis = std::ceil(degrees / RIGHT_ANGLE) * RIGHT_ANGLE;
-    return static_cast<int32_t>(axis - degrees < AXIS_NOISE ? axis : degrees);
-}
-
 int32_t bshoot_frame(float angle)
 {
-    const int32_t d = heading_degrees(angle);
+    const int32_t d = heading_degrees(angle, 10);
     return ((d % 360) / 10 + 9) % 18;
 }
 

@@ -29,8 +29,8 @@ enum : int32_t {
     LEVEL_TEXT_REMOVE = 3,
 };
 
-// A chance of 1 in n, one rand() call. Strengths beyond 9 make n zero or negative in the kinds' formulas
-// (100 - 10 * L and the like); such an n counts as 1 in 1 instead of dividing by it.
+// A chance of 1 in n, one rand() call. The kinds' formulas (100 - 10 * L and the like) keep n positive
+// within their strength_max; an n of zero or less would count as 1 in 1 instead of dividing by it.
 [[nodiscard]] bool one_in(int32_t n);
 
 // A new enemy sprite of priority 4 (under the age limit), colliding and visible, on picture 0.
@@ -50,11 +50,6 @@ void enemy_shot_add(SPRITE *from, float speed);
 void enemy_bshoot_add(SPRITE *from, float speed);
 void enemy_shot_move(SPRITE *s);
 void enemy_bshoot_move(SPRITE *s);
-
-// The whole degrees of a heading in radians, plus 360, truncated, for the heading pictures. A float heading
-// of straight up or left lies a hair beyond -90 or 180 degrees; within that noise of a right angle the right
-// angle counts, so those headings show their own picture and not the one beside it.
-[[nodiscard]] int32_t heading_degrees(float angle);
 
 // The "bshoot.png" frame that shows a bullet flying along `angle` (radians).
 [[nodiscard]] int32_t bshoot_frame(float angle);

@@ -18,3 +18,11 @@ struct ENEMY {
 
 inline constexpr double DEG_TO_RAD = 0.017453292519943295;
 inline constexpr double RAD_TO_DEG = 57.29577951308232;
+
+// The whole degrees of a heading, truncated, for a picture of it where the pictures change every `step`
+// degrees. A float heading meant to be a step lies a hair to either side of it (20 degrees in radians and
+// back is 19.99999...): within that noise of a step the step counts, so such a heading shows its own
+// picture and not the one beside it.
+[[nodiscard]] int32_t picture_degrees(double degrees, int32_t step);
+// The same for a heading in radians, plus 360.
+[[nodiscard]] int32_t heading_degrees(float angle, int32_t step);
