@@ -25,10 +25,11 @@
 #include <vector>
 
 #include "core/data_dir.h"
-#include "core/options.h"
-#include "core/session.h"
-#include "core/state.h"
 #include "core/image_cache.h"
+#include "core/state.h"
+#include "game/main.h"
+#include "game/options.h"
+#include "game/session.h"
 #include "platform/replay.h"
 #include "sound/sound.h"
 #include "tools/insn_count/frame_group.h"
