@@ -5,17 +5,25 @@
 #include <cstdio>
 #include <string>
 
+#include "core/data_dir.h"
 #include "core/options.h"
 #include "platform/replay.h"
 
-// Opens one of the player's files that a session reads at its start, for reading; null when
-// there is none. While a recording plays, its copy from the recording is served instead.
-FILE *session_file_open(const char *name);
+// One of the player's files that a session reads at its start ("highscore.txt", "settings.txt"),
+// as it read it then: each is read once, and the recording carries exactly what was read. While a
+// recording plays, its copy from the recording is served instead. One that is there but was
+// refused (see read_file_limited) was reported on stderr then and is not to be written over.
+struct SESSION_FILE {
+    FILE_READ status = READ_MISSING;
+    std::string bytes;
+};
+SESSION_FILE session_file(const char *name);
 // False while a recording plays: nothing of the player's is written then.
 bool session_may_write();
 
 // Before game_init: starts the playback or the recording the options ask for. A replay file that
-// cannot be played ends the program here with one line on stderr and status 2.
+// cannot be played, or a --record file that could not be written, ends the program here with one
+// line on stderr and status 2.
 void session_begin(const OPTIONS &o);
 // Records to `path` alone, as if no player file existed, and writes none (for making recordings
 // that do not depend on the machine).
@@ -23,7 +31,8 @@ void session_begin_sandboxed(const std::string &path);
 
 // At the end of every frame: the recording's frame mark and checkpoints, or the playback's checks.
 void session_frame_end();
-// After the main loop: finishes the recording or reports the playback; returns the exit status.
+// After the main loop: finishes and writes the recording or reports the playback; returns the exit
+// status, 1 when the recording asked for with --record could not be written.
 int session_end();
 
 // The game's state and screen as a checkpoint sees them.

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 struct SPRITE;
 
@@ -63,8 +62,6 @@ extern float entry_angle;
 
 void hiscore_defaults();
 void hiscore_load();
-// The entries of a table file, read from an open stream onto the table as hiscore_load reads them.
-void hiscore_read(FILE *f);
 void hiscore_save();
 void hsc_show_init();
 void hsc_show_work();
