@@ -542,8 +542,9 @@ TEST(Program, TheRecordingAskedForIsCheckedAtTheStartAndItsLossIsAnError)
     fs::permissions(dir / "kept.qrp", fs::perms::owner_read | fs::perms::group_read);
     for (const fs::path &bad : {dir / "folder.qrp", dir / "no" / "such" / "folder.qrp", dir / "kept.qrp"}) {
         RUN run = start("qorv_episode1", dir, {"--record", bad.string()}, true);
+        const int status = wait_exit(run.pid, std::chrono::seconds(10));
         const std::string out = read_all(run.out);
-        EXPECT_EQ(wait_exit(run.pid), 2) << bad << ": " << out;
+        EXPECT_EQ(status, 2) << bad << ": " << out;
         EXPECT_EQ(out.rfind("cannot write the recording " + bad.string() + ": ", 0), 0u) << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
     }
