@@ -118,7 +118,16 @@ bool catches_sigint(pid_t pid)
         return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Until the child runs the program it is a copy of this one, with this one's handlers.
+    const auto running_self = [pid] {
+        std::error_code ec;
+        return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == fs::read_symlink("/proc/self/exe", ec);
+    };
     while (std::chrono::steady_clock::now() < end) {
+        if (running_self()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         std::string line;
         while (std::getline(status, line)) {
