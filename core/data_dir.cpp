@@ -194,6 +194,45 @@ void remove_stale_temps(const std::string &target)
     closedir(d);
 }
 
+std::string cannot_read()
+{
+    return std::string("cannot be read: ") + std::strerror(errno);
+}
+
+std::string too_large(size_t limit)
+{
+    return "is larger than " + size_text(limit);
+}
+
+// Why a file of this kind is not read; empty for a plain file.
+std::string not_plain(mode_t mode)
+{
+    return S_ISREG(mode) ? "" : S_ISDIR(mode) ? "is a directory" : "is not a plain file";
+}
+
+// The rest of the file, up to `limit` bytes: false (`why` says so) when there is more, as from a
+// file that grows while it is read, or when a read fails.
+bool read_to_end(int fd, size_t limit, std::string &bytes, std::string &why)
+{
+    std::array<char, 1 << 14> buf{};
+    for (;;) {
+        const ssize_t n = read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = cannot_read();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        bytes.append(buf.data(), static_cast<size_t>(n));
+        if (bytes.size() > limit) {
+            why = too_large(limit);
+            return false;
+        }
+    }
+}
+
 // A new file of this writer's beside the file `path` names, open for writing.
 struct PREPARED {
     std::string target;
@@ -242,59 +281,32 @@ bool prepare(const std::string &path, PREPARED &p)
 FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &bytes, std::string &why)
 {
     bytes.clear();
-    why.clear();
-    // What is not a plain file is not even opened: a device may do something on its opening.
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return READ_MISSING;
-        why = std::string("cannot be read: ") + std::strerror(errno);
+        why = cannot_read();
         return READ_REFUSED;
     }
-    const int fd = S_ISREG(st.st_mode) ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -2;
-    if (fd == -1) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
+    // What is not a plain file is not even opened: a device may do something on its opening.
+    why = not_plain(st.st_mode);
+    if (!why.empty())
+        return READ_REFUSED;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = cannot_read();
         return READ_REFUSED;
     }
-    if (fd >= 0 && fstat(fd, &st) != 0)
-        st.st_mode = 0;
-    if (!S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            close(fd);
-        why = S_ISDIR(st.st_mode) ? "is a folder" : "is not a plain file";
-        return READ_REFUSED;
-    }
-    FILE_READ result = READ_DONE;
-    if (static_cast<uintmax_t>(st.st_size) > limit) {
-        result = READ_REFUSED;
-    } else {
-        std::array<char, 1 << 14> buf{};
-        for (;;) {
-            const ssize_t n = read(fd, buf.data(), buf.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                why = std::string("cannot be read: ") + std::strerror(errno);
-                result = READ_REFUSED;
-                break;
-            }
-            if (n == 0)
-                break;
-            bytes.append(buf.data(), static_cast<size_t>(n));
-            // It grew while being read.
-            if (bytes.size() > limit) {
-                result = READ_REFUSED;
-                break;
-            }
-        }
-    }
+    // Looked at once more: it may have been replaced meanwhile.
+    why = fstat(fd, &st) != 0                              ? cannot_read()
+          : !not_plain(st.st_mode).empty()                 ? not_plain(st.st_mode)
+          : static_cast<uintmax_t>(st.st_size) > limit     ? too_large(limit)
+                                                           : std::string();
+    const bool ok = why.empty() && read_to_end(fd, limit, bytes, why);
     close(fd);
-    if (result == READ_REFUSED) {
+    if (!ok)
         bytes.clear();
-        if (why.empty())
-            why = "is larger than " + size_text(limit);
-    }
-    return result;
+    return ok ? READ_DONE : READ_REFUSED;
 }
 
 bool write_file_atomically(const std::string &path, const std::string &bytes)

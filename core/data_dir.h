@@ -30,7 +30,7 @@ enum FILE_READ : int {
 };
 
 // Reads a whole plain file of at most `limit` bytes into `bytes`, following symbolic links. Opening
-// never waits: a pipe or a device in its place is refused at once, as is a folder. `why` says in a few
+// never waits: a pipe or a device in its place is refused at once, as is a directory. `why` says in a few
 // words why a file was refused.
 FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &bytes, std::string &why);
 

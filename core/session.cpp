@@ -107,9 +107,7 @@ void start_playback(const OPTIONS &o)
     case READ_MISSING:
         refuse(path, std::string("cannot read: ") + std::strerror(ENOENT));
     case READ_REFUSED:
-        refuse(path, why == "is a folder" ? "is a directory"
-                     : why.rfind("is larger", 0) == 0 ? "too large for a replay (" + why + ")"
-                                                       : why);
+        refuse(path, why);
     default:
         break;
     }
@@ -184,7 +182,7 @@ SESSION_FILE session_file(const char *name)
     if (session.sandboxed)
         return {};
     for (size_t i = 0; i < session_file_names.size(); i++)
-        if (session.files_read && std::strcmp(name, session_file_names[i]) == 0)
+        if (session.files_read && replay_recording() && std::strcmp(name, session_file_names[i]) == 0)
             return session.files[i];
     // Without a session begun (the tests of one part): read now.
     return read_player_file(name);

@@ -203,9 +203,10 @@ void hiscore_load()
 
 // Another program on the same folder may have saved since this one read the table: the file is
 // read again as it is now, under a lock on its folder, and only this session's entries are added
-// to what it holds. The new table is written to a file of its own and synced, and only then replaces the old
-// one, so that a failed save, a crash or a power loss at any moment leaves one whole table or the
-// other. The table shown stays this session's own, as a recording of it plays back.
+// to what it holds. The new table is written to a file of its own and synced, and only then
+// replaces the old one, so that a failed save, a crash or a power loss at any moment leaves one
+// whole table or the other. The table shown stays this session's own, as a recording of it plays
+// back.
 void hiscore_save()
 {
     if (!session_may_write())

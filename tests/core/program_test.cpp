@@ -387,7 +387,7 @@ TEST(Program, BadReplayFilesAreRefusedInOneLineWithStatusTwo)
         // Neither waits for a writer or reads without end.
         {"qorv_episode1", dir, dir / "fifo.qrp", "is not a plain file"},
         {"qorv_episode1", dir, "/dev/zero", "is not a plain file"},
-        {"qorv_episode1", dir, dir / "huge.qrp", "too large for a replay"},
+        {"qorv_episode1", dir, dir / "huge.qrp", "is larger than 64 MiB"},
         {"qorv_ruvo", QORV_BUILD_DIR, corpus / "episode1-pause.qrp", "recorded with episode1, this is ruvo"},
         {"qorv_episode1", other, corpus / "episode1-pause.qrp", "recorded with other data files"},
     };

@@ -338,8 +338,9 @@ TEST_F(HiscoreFile, OtherWritersFilesBesideTheTableAreLeftAlone)
     const fs::path victim = dir / "letter.txt";
     std::ofstream(victim) << "dear";
     fs::create_symlink(victim, dir / "highscore.txt.new");
-    // pid 1 runs as long as the machine does.
+    // pid 1 runs as long as the machine does, so this one belongs to a program that runs, however old.
     std::ofstream(dir / "highscore.txt.new.1.0") << "half";
+    fs::last_write_time(dir / "highscore.txt.new.1.0", fs::file_time_type::clock::now() - std::chrono::hours(1));
     // One of a writer that no longer runs, long ago: left over from a crash.
     std::ifstream max_file("/proc/sys/kernel/pid_max");
     long pid_max = 0;
