@@ -8,6 +8,7 @@
 #include "core/data_dir.h"
 #include "core/pacing.h"
 #include "core/session.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "sound/sound.h"
 
@@ -39,6 +40,20 @@ bool active = false;
 // A file there that could not be used (unreadable, not a plain file, too large) or that the player
 // made read-only is the player's to mend: it is not written over.
 bool left_alone = false;
+
+// How long settings changed outside play wait, so that a run of presses is written once.
+constexpr uint32_t SETTLE_MS = 1000;
+// Changed and not written yet, since changed_at (the unrecorded clock).
+bool pending = false;
+uint32_t changed_at = 0;
+bool played = false;
+
+void settings_write()
+{
+    pending = false;
+    if (session_may_write() && !left_alone)
+        write_file_atomically(player_file(file_name), settings_text(current));
+}
 
 }  // namespace
 
@@ -83,6 +98,8 @@ void settings_load()
 {
     active = true;
     current = SETTINGS{};
+    pending = false;
+    played = false;
     // Through the session: a recording being played brings the settings it started with.
     const SESSION_FILE f = session_file(file_name);
     left_alone = f.status == READ_REFUSED;
@@ -123,6 +140,20 @@ void settings_changed(uint32_t what)
     for (const SETTING_ROW &row : rows)
         if (what & row.bit)
             current.*row.value = now.*row.value;
-    if (session_may_write() && !left_alone)
-        write_file_atomically(player_file(file_name), settings_text(current));
+    pending = true;
+    changed_at = plat_clock_unrecorded();
+}
+
+void settings_frame(bool in_play)
+{
+    const bool left_play = played && !in_play;
+    played = in_play;
+    if (pending && !in_play && (left_play || plat_clock_unrecorded() - changed_at >= SETTLE_MS))
+        settings_write();
+}
+
+void settings_flush()
+{
+    if (pending)
+        settings_write();
 }

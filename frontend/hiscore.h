@@ -11,6 +11,8 @@ struct HISCORE {
 
 extern std::array<HISCORE, 5> hiscores;
 
+// Puts a name (at most seven bytes are kept) in an entry, clearing the rest of its field.
+void name_set(HISCORE &h, const char *name);
 void hiscore_defaults();
 void hiscore_load();
 void hiscore_save();
