@@ -285,7 +285,8 @@ FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return READ_MISSING;
-        why = cannot_read();
+        // Too large for its size to be told on a 32-bit system.
+        why = errno == EOVERFLOW ? too_large(limit) : cannot_read();
         return READ_REFUSED;
     }
     // What is not a plain file is not even opened: a device may do something on its opening.

@@ -365,7 +365,7 @@ TEST(Program, BadReplayFilesAreRefusedInOneLineWithStatusTwo)
     {
         std::ofstream(dir / "huge.qrp") << "";
     }
-    fs::resize_file(dir / "huge.qrp", uintmax_t(1) << 32);
+    fs::resize_file(dir / "huge.qrp", (uintmax_t(1) << 31) - 1);
     // Shipped data that differs from the recording's.
     const fs::path other = dir / "other";
     fs::create_directories(other);
@@ -588,10 +588,11 @@ TEST(Program, PlayersFilesThatAreNotPlainOrTooLargeAreRefusedAtOnce)
     ASSERT_EQ(mkfifo((data / "settings.txt").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((data / "controls.txt").c_str(), 0600), 0);
     {
-        // 4 GB that take no room on the disk.
+        // 4 GB that take no room on the disk (2 GB on a 32-bit system).
         std::ofstream(data / "highscore.txt") << "";
     }
-    fs::resize_file(data / "highscore.txt", uintmax_t(4) << 30);
+    constexpr uintmax_t huge = sizeof(off_t) >= 8 ? uintmax_t(4) << 30 : (uintmax_t(1) << 31) - 1;
+    fs::resize_file(data / "highscore.txt", huge);
     const ENDED run = play_and_quit(dir, {});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(mentions(run.out, "_episode1/settings.txt is not a plain file")) << run.out;
@@ -599,7 +600,7 @@ TEST(Program, PlayersFilesThatAreNotPlainOrTooLargeAreRefusedAtOnce)
     EXPECT_TRUE(mentions(run.out, "_episode1/highscore.txt is larger than 64 KiB")) << run.out;
     EXPECT_EQ(fs::status(data / "settings.txt").type(), fs::file_type::fifo);
     EXPECT_EQ(fs::status(data / "controls.txt").type(), fs::file_type::fifo);
-    EXPECT_EQ(fs::file_size(data / "highscore.txt"), uintmax_t(4) << 30);
+    EXPECT_EQ(fs::file_size(data / "highscore.txt"), huge);
     const PLAYED back = verify("qorv_episode1", dir, data / "last-session.qrp");
     EXPECT_EQ(back.status, 0) << back.out;
     fs::remove_all(dir);
