@@ -1,6 +1,5 @@
-// Sessions: the recording every run makes of itself, playback and verification of a recording,
-// and the player's files.
-#include "core/session.h"
+// Sessions: the recording every run makes of itself, and playback and verification of a recording.
+#include "game/session.h"
 
 #include <unistd.h>
 
@@ -23,9 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The player's files a session reads at its start and so carries along in its recording.
-constexpr std::array<const char *, 2> session_file_names = {"highscore.txt", "settings.txt"};
-
 constexpr char last_session_name[] = "last-session.qrp";
 
 // What the data directory ships, as opposed to what the player's runs leave in it.
@@ -36,7 +32,6 @@ constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg",
 constexpr uintmax_t max_replay_size = 64u << 20;
 
 struct SESSION {
-    bool sandboxed = false;
     // The file the player asked for, or empty.
     std::string record_path;
     // Kept quietly: a data directory that cannot be written leaves it unwritten.
@@ -44,9 +39,6 @@ struct SESSION {
     std::string replay_path;
     bool verify = false;
     bool reported_mismatch = false;
-    // What was read of the player's files at the start, in the order of session_file_names.
-    bool files_read = false;
-    std::array<SESSION_FILE, session_file_names.size()> files;
     // The recording was written (at the end, or by the exit handler after a FATAL line).
     bool written = false;
 };
@@ -55,18 +47,6 @@ SESSION session;
 
 // A shipped file larger than this is hashed as if it could not be read.
 constexpr size_t max_data_file_size = 256u << 20;
-
-// One of the player's files, read as the session reads them; one refused is reported.
-SESSION_FILE read_player_file(const char *name)
-{
-    SESSION_FILE f;
-    const std::string path = player_file(name);
-    std::string why;
-    f.status = read_file_limited(path, player_file_limit, f.bytes, why);
-    if (f.status == READ_REFUSED)
-        std::fprintf(stderr, "%s %s: it is left alone and the defaults are used\n", path.c_str(), why.c_str());
-    return f;
-}
 
 // False when the recording asked for could not be written (said on stderr).
 bool write_recording()
@@ -132,29 +112,12 @@ void start_playback(const OPTIONS &o)
 
 void start_recording(const std::string &record_path, const std::string &last_path, bool sandboxed)
 {
-    session.sandboxed = sandboxed;
     session.record_path = record_path;
     session.last_path = last_path;
-    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), {}};
-    for (size_t i = 0; i < session_file_names.size(); i++) {
-        if (!sandboxed)
-            session.files[i] = read_player_file(session_file_names[i]);
-        const SESSION_FILE &f = session.files[i];
-        const bool read = f.status == READ_DONE;
-        header.blobs.push_back(REPLAY_BLOB{session_file_names[i], read, read ? f.bytes : std::string()});
-    }
-    session.files_read = true;
+    const REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
     replay_record_start(header);
     // Also after a FATAL line, which ends the program through exit.
     std::atexit(write_recording_at_exit);
-}
-
-const REPLAY_BLOB *played_blob(const char *name)
-{
-    for (const REPLAY_BLOB &b : replay_play_header().blobs)
-        if (b.name == name)
-            return &b;
-    return nullptr;
 }
 
 // Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
@@ -170,28 +133,6 @@ void hash_value(uint64_t &h, const auto &v)
 }
 
 }  // namespace
-
-SESSION_FILE session_file(const char *name)
-{
-    if (replay_playing()) {
-        const REPLAY_BLOB *blob = played_blob(name);
-        if (blob == nullptr || !blob->present)
-            return {};
-        return {READ_DONE, blob->data};
-    }
-    if (session.sandboxed)
-        return {};
-    for (size_t i = 0; i < session_file_names.size(); i++)
-        if (session.files_read && replay_recording() && std::strcmp(name, session_file_names[i]) == 0)
-            return session.files[i];
-    // Without a session begun (the tests of one part): read now.
-    return read_player_file(name);
-}
-
-bool session_may_write()
-{
-    return !replay_playing() && !session.sandboxed;
-}
 
 void session_begin(const OPTIONS &o)
 {

@@ -1,25 +1,13 @@
 // A run of the program as a session: every run records itself (to "last-session.qrp" and to the
-// file of --record), or plays a recorded session back; and the files that belong to the player.
+// file of --record), or plays a recorded session back.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "core/data_dir.h"
-#include "core/options.h"
+#include "core/session_files.h"
+#include "game/options.h"
 #include "platform/replay.h"
-
-// One of the player's files that a session reads at its start ("highscore.txt", "settings.txt"),
-// as it read it then: each is read once, and the recording carries exactly what was read. While a
-// recording plays, its copy from the recording is served instead. One that is there but was
-// refused (see read_file_limited) was reported on stderr then and is not to be written over.
-struct SESSION_FILE {
-    FILE_READ status = READ_MISSING;
-    std::string bytes;
-};
-SESSION_FILE session_file(const char *name);
-// False while a recording plays: nothing of the player's is written then.
-bool session_may_write();
 
 // Before game_init: starts the playback or the recording the options ask for. A replay file that
 // cannot be played, or a --record file that could not be written, ends the program here with one
