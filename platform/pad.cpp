@@ -56,6 +56,9 @@ PAD pad;
 
 bool (*focus_listener)() = nullptr;
 
+// Stays open for the life of the program.
+SDL_Joystick *joystick = nullptr;
+
 void pad_push_event(const SDL_Event &event)
 {
     if (pad.pending_count == static_cast<int>(pad.pending.size()))
@@ -319,6 +322,26 @@ void plat_pad_select(const char *name)
 {
     const PAD_LAYOUT *layout = controls_find_pad(pad.controls, name);
     pad.layout = layout != nullptr ? static_cast<int>(layout - pad.controls.pads.data()) : -1;
+}
+
+bool plat_joystick_open(PAD_JOYSTICK *found)
+{
+    joystick = SDL_JoystickOpen(0);
+    if (joystick == nullptr)
+        return false;
+    plat_pad_select(SDL_JoystickName(0));
+    *found = {SDL_JoystickNumAxes(joystick), SDL_JoystickNumButtons(joystick), SDL_JoystickNumBalls(joystick)};
+    return true;
+}
+
+int plat_joystick_count()
+{
+    return SDL_NumJoysticks();
+}
+
+const char *plat_joystick_name(int index)
+{
+    return SDL_JoystickName(index);
 }
 
 void plat_set_focus_listener(bool (*pause_wanted)())

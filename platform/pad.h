@@ -21,6 +21,17 @@ void plat_controls_reset();
 // into the console's buttons; any other (the console's own) keeps its numbering. Null: none.
 void plat_pad_select(const char *name);
 
+// Joystick 0, opened for the life of the program: its name picks its layout (plat_pad_select).
+// False when it cannot be opened.
+struct PAD_JOYSTICK {
+    int axes;
+    int buttons;
+    int balls;
+};
+bool plat_joystick_open(PAD_JOYSTICK *found);
+int plat_joystick_count();
+const char *plat_joystick_name(int index);
+
 // Asked when the window loses focus; true presses and releases SELECT (the game pauses).
 void plat_set_focus_listener(bool (*pause_wanted)());
 
