@@ -2,6 +2,7 @@
 #include "game/main.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,9 +65,17 @@ void controls_load()
     std::vector<std::string> paths = {std::string(data_dir) + "/" + controls_file};
     if (const std::string own = player_file(controls_file); own != paths.front())
         paths.push_back(own);
-    for (const std::string &path : paths)
-        for (const std::string &complaint : plat_controls_load(path.c_str()))
+    for (const std::string &path : paths) {
+        std::string text;
+        std::string why;
+        const FILE_READ read = read_file_limited(path, player_file_limit, text, why);
+        if (read == READ_REFUSED)
+            std::fprintf(stderr, "%s %s: it is not used\n", path.c_str(), why.c_str());
+        if (read != READ_DONE)
+            continue;
+        for (const std::string &complaint : plat_controls_add(text))
             logmsg(LOG_INFO, "%s %s", path.c_str(), complaint.c_str());
+    }
 }
 
 // Rather than let SDL draw the game as coloured text in the terminal.

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "platform/controls.h"
 #include "platform/display.h"
@@ -310,15 +308,9 @@ int plat_poll_event(SDL_Event *event)
     return result;
 }
 
-std::vector<std::string> plat_controls_load(const char *path)
+std::vector<std::string> plat_controls_add(const std::string &text)
 {
-    std::ifstream in(path);
-    if (!in) {
-        return {};
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return controls_parse(text.str(), pad.controls);
+    return controls_parse(text, pad.controls);
 }
 
 void plat_controls_reset()

@@ -12,9 +12,9 @@
 // Alt+Enter and F11 switch between full screen and window and never reach the game.
 int plat_poll_event(SDL_Event *event);
 
-// Adds a mapping file of keys and pads (platform/controls.h); a missing file changes nothing.
-// Returns what it could not read, a line each. Needs SDL's video for the key names.
-std::vector<std::string> plat_controls_load(const char *path);
+// Adds the text of a mapping file of keys and pads (platform/controls.h). Returns what it could not
+// read, a line each. Needs SDL's video for the key names.
+std::vector<std::string> plat_controls_add(const std::string &text);
 // Back to the built-in keyboard and pads, nothing held (for tests).
 void plat_controls_reset();
 // Joystick 0's name picks its layout: a known desktop pad or one of the mapping file is turned
