@@ -1,4 +1,4 @@
-// Sound effects and music through SDL_mixer.
+// Sound effects and music, played through the platform's mixer (platform/audio).
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ void sound_reset();
 extern uint32_t music_files_loaded;
 
 void sound_init();
-// Has MikMod mix the music with its standard mixer instead of the high-quality one SDL_mixer chose;
-// called on an open mixer before any track is loaded. False where the music player is not a MikMod this
-// program can reach. The console build does it in sound_init.
-bool music_standard_mixer();
 void sound_play(int id);
 void music_play(const char *name);
 // Reads a fresh copy of one game track that has been started (at most one a call), so that its next

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound.h"
+#include "platform/audio.h"
 #include "tools/mixing/mixer_drive.h"
 
 const char *data_dir = ".";
@@ -33,7 +33,7 @@ std::vector<std::vector<int16_t>> mix_all(const std::string &dir, bool standard,
         std::fprintf(stderr, "qorv_mixing_diff: no mixer: %s\n", Mix_GetError());
         std::exit(1);
     }
-    if (standard && !music_standard_mixer()) {
+    if (standard && !plat_music_standard_mixer()) {
         std::fprintf(stderr, "qorv_mixing_diff: the music player is not a MikMod this program can reach\n");
         std::exit(1);
     }
