@@ -194,6 +194,7 @@ void remove_stale_temps(const std::string &target)
     closedir(d);
 }
 
+// Each reason for refusing a file leaves its errno.
 std::string cannot_read()
 {
     return std::string("cannot be read: ") + std::strerror(errno);
@@ -201,13 +202,17 @@ std::string cannot_read()
 
 std::string too_large(size_t limit)
 {
+    errno = EFBIG;
     return "is larger than " + size_text(limit);
 }
 
 // Why a file of this kind is not read; empty for a plain file.
 std::string not_plain(mode_t mode)
 {
-    return S_ISREG(mode) ? "" : S_ISDIR(mode) ? "is a directory" : "is not a plain file";
+    if (S_ISREG(mode))
+        return "";
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    return S_ISDIR(mode) ? "is a directory" : "is not a plain file";
 }
 
 // The rest of the file, up to `limit` bytes: false (`why` says so) when there is more, as from a
@@ -304,7 +309,9 @@ FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &
           : static_cast<uintmax_t>(st.st_size) > limit     ? too_large(limit)
                                                            : std::string();
     const bool ok = why.empty() && read_to_end(fd, limit, bytes, why);
+    const int error = errno;
     close(fd);
+    errno = error;
     if (!ok)
         bytes.clear();
     return ok ? READ_DONE : READ_REFUSED;

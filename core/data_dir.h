@@ -31,7 +31,8 @@ enum FILE_READ : int {
 
 // Reads a whole plain file of at most `limit` bytes into `bytes`, following symbolic links. Opening
 // never waits: a pipe or a device in its place is refused at once, as is a directory. `why` says in a few
-// words why a file was refused.
+// words why a file was refused, and errno says it too (EISDIR, EINVAL for what is not a plain file,
+// EFBIG for one too large, else the error of the read); for a missing file errno is ENOENT or ENOTDIR.
 FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &bytes, std::string &why);
 
 // Writes the whole file beside `path` first, flushed to the disk, renames it over `path` (keeping the
