@@ -1,4 +1,9 @@
 // Finding the data directory, and the folder of the player's own files.
+
+// Sizes, inode numbers and directory offsets of 64 bits also on 32-bit systems, where the calls without
+// them fail on large files and on folders of large file systems.
+#define _FILE_OFFSET_BITS 64
+
 #include "core/data_dir.h"
 
 #include <dirent.h>
@@ -290,8 +295,7 @@ FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return READ_MISSING;
-        // Too large for its size to be told on a 32-bit system.
-        why = errno == EOVERFLOW ? too_large(limit) : cannot_read();
+        why = cannot_read();
         return READ_REFUSED;
     }
     // What is not a plain file is not even opened: a device may do something on its opening.
