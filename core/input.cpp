@@ -2,6 +2,7 @@
 #include "core/input.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -56,8 +57,12 @@ void screenshot()
     if (!session_may_write())
         return;
     char name[32];
-    std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
-    screenshot_no++;
+    // The pictures of earlier runs are the player's: their numbers are passed over, not written again.
+    struct stat taken {};
+    do {
+        std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
+        screenshot_no++;
+    } while (lstat(name, &taken) == 0);
     if (SDL_RWops *rw = SDL_RWFromFile(name, "wb"))
         SDL_SaveBMP_RW(screen, rw, 1);
 }
