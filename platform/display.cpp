@@ -33,6 +33,7 @@ int offset_y = 0;
 int desktop_w = -1;
 int desktop_h = -1;
 // The enlarged display's request, kept to switch between full screen and window.
+std::string window_title = "QORV";
 int mode_bpp = 16;
 uint32_t mode_flags = 0;
 // Full screen (1) or window (0) as the player chose; -1 leaves it to the build.
@@ -113,7 +114,10 @@ void plat_display_toggle()
     const int was = plat_fullscreen();
     plat_set_fullscreen(was == 0);
     switched = true;
-    switched_at = plat_ticks();
+    // The game never sees the switch: a clock read for it would be one more than a playback of the
+    // session makes. What the switch does to the game's input (a loss of focus that still pauses)
+    // reaches it as recorded events.
+    switched_at = plat_clock_unrecorded();
     if (plat_fullscreen() != was && display_listener != nullptr) {
         display_listener();
     }
@@ -121,12 +125,17 @@ void plat_display_toggle()
 
 bool plat_display_just_switched()
 {
-    return switched && plat_ticks() - switched_at < switch_focus_ms;
+    return switched && plat_clock_unrecorded() - switched_at < switch_focus_ms;
 }
 
 void plat_set_display_listener(void (*changed)())
 {
     display_listener = changed;
+}
+
+void plat_set_title(const char *title)
+{
+    window_title = title;
 }
 
 bool plat_display_missing()
@@ -173,7 +182,7 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
     // The game keeps its own surface even at 1x, so that switching the display leaves `screen` as it is.
     mode_bpp = bpp;
     mode_flags = flags;
-    SDL_WM_SetCaption("QORV", "QORV");
+    SDL_WM_SetCaption(window_title.c_str(), window_title.c_str());
     if (open_enlarged(width, height) == nullptr) {
         return nullptr;
     }
