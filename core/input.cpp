@@ -39,9 +39,15 @@ enum : int {
     BUTTON_VOLDOWN = 17,
 };
 
+// Presses of each logical key since the program started.
+std::array<uint32_t, KEY_COUNT> presses{};
+
 void set_key(int logical, int32_t value)
 {
-    keys[keymap[logical]] = value;
+    int32_t &key = keys[keymap[logical]];
+    if (value != 0 && key == 0)
+        presses[logical]++;
+    key = value;
 }
 
 // Pushed one way, pushed the other way, or centred.
@@ -125,6 +131,18 @@ void button(int number, bool down)
 }
 
 }  // namespace
+
+void key_look_start(KEY_LOOK &look)
+{
+    look.seen = presses;
+}
+
+bool key_look(KEY_LOOK &look, int logical)
+{
+    const bool tapped = presses[logical] != look.seen[logical];
+    look.seen[logical] = presses[logical];
+    return keys[keymap[logical]] != 0 || tapped;
+}
 
 void keymap_init()
 {

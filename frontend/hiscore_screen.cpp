@@ -108,27 +108,30 @@ void entry_release()
     entry_plate = nullptr;
 }
 
+// The keys are looked at every 8 frames, 20 after a press: a tap in between counts at the next look.
+KEY_LOOK entry_look;
+
 // Returns false when OK was chosen: the screen is over and nothing more is drawn.
 bool entry_read_keys()
 {
     bool pressed = false;
-    if (keys[keymap[KEY_LEFT]]) {
+    if (key_look(entry_look, KEY_LEFT)) {
         entry_cursor = entry_cursor == 0 ? ENTRY_KEY_COUNT - 1 : entry_cursor - 1;
         pressed = true;
     }
-    if (keys[keymap[KEY_RIGHT]]) {
+    if (key_look(entry_look, KEY_RIGHT)) {
         entry_cursor = entry_cursor == ENTRY_KEY_COUNT - 1 ? 0 : entry_cursor + 1;
         pressed = true;
     }
-    if (keys[keymap[KEY_UP]]) {
+    if (key_look(entry_look, KEY_UP)) {
         entry_cursor = entry_cursor < 10 ? entry_cursor + 30 : entry_cursor - 10;
         pressed = true;
     }
-    if (keys[keymap[KEY_DOWN]]) {
+    if (key_look(entry_look, KEY_DOWN)) {
         entry_cursor = entry_cursor >= 30 ? entry_cursor - 30 : entry_cursor + 10;
         pressed = true;
     }
-    if (keys[keymap[KEY_FIRE]]) {
+    if (key_look(entry_look, KEY_FIRE)) {
         pressed = true;
         int8_t code = entry_keys[entry_cursor].code;
         if (code == ENTRY_OK) {
@@ -302,6 +305,7 @@ void hsc_entry_work()
         if (entry_keys[0].zoom <= 1.0f) {
             entry_step = 8;
             entry_cursor = 0;
+            key_look_start(entry_look);
         }
     } else if (--entry_step == 0) {
         entry_step = 8;

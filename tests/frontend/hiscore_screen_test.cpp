@@ -239,7 +239,7 @@ TEST(HiscoreEntryGrid, DelAndOkAreReadableBesideEachOther)
 
 TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
 {
-    // A key let go before the next look does not count.
+    // Between two looks a key the table shows held but let go again is not seen.
     hold_key(KEY_RIGHT);
     session_run(3);
     release_key(KEY_RIGHT);
@@ -255,6 +255,19 @@ TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
     }
     EXPECT_EQ(moves, (std::vector<int>{1, 21, 41, 61}));
     EXPECT_EQ(entry_cursor, 4);
+}
+
+// Taps as a player makes them (the stick's press and release a frame or two apart) each count at the next
+// look, wherever they fall between looks: nine taps, nine moves; a fire tap types the glyph.
+TEST_F(HiscoreEntry, EveryTapCountsAtTheNextLook)
+{
+    const int first = session_frame();
+    for (int i = 0; i < 9; i++)
+        inject_press(first + 1 + 24 * i + i % 5, 6, 1 + i % 2);
+    inject_press(first + 240, 12, 1);
+    session_run(280);
+    EXPECT_EQ(entry_cursor, 9);
+    EXPECT_EQ(name(), "J   ");
 }
 
 TEST_F(HiscoreEntry, TheChosenGlyphGrowsAndTheOneLeftShrinksBack)
