@@ -472,19 +472,25 @@ TEST(Program, AnUnwritableLastSessionDoesNotStopTheGame)
     fs::remove_all(dir);
 }
 
+// Without a display, or with a DISPLAY whose X server does not answer (here, on this machine and on
+// another host), the game ends at once with the reason and nothing else: no text drawn in the terminal,
+// no game running where nothing shows it.
 TEST(Program, WithoutADisplayItSaysSoInsteadOfDrawingText)
 {
     for (const char *device : {"/dev/fb0", "/dev/dri/card0"})
         if (access(device, W_OK) == 0)
             GTEST_SKIP() << device << " is a display here";
     const fs::path dir = work_folder("no_display", QORV_TEST_DATA_DIR, "_episode1");
-    RUN run = start("qorv_episode1", dir, {}, false,
-                    {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
-    ASSERT_GT(run.pid, 0);
-    const std::string out = read_all(run.out);
-    EXPECT_EQ(wait_exit(run.pid), 1);
-    EXPECT_EQ(out, "FATAL: no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run it "
-                   "with nothing shown\n");
+    for (const char *display : {static_cast<const char *>(nullptr), ":9937", "localhost:9937.0"}) {
+        SCOPED_TRACE(display != nullptr ? display : "no DISPLAY");
+        RUN run = start("qorv_episode1", dir, {}, false,
+                        {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}});
+        ASSERT_GT(run.pid, 0);
+        const std::string out = read_all(run.out);
+        EXPECT_EQ(wait_exit(run.pid, std::chrono::seconds(10)), 1);
+        EXPECT_EQ(out, "FATAL: no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run "
+                       "it with nothing shown\n");
+    }
     fs::remove_all(dir);
 }
 
