@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/font.h"
 #include "core/image_cache.h"
 #include "core/pixels.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
 #include "sprite/sprite.h"
@@ -84,7 +84,7 @@ TEST_F(HiscoreShow, TextsSwingInTogetherStandAndSwingOutThenTheTitle)
 TEST_F(HiscoreShow, AnyKeyEndsItAtOnce)
 {
     set_state(ST_HISCORE_SHOW, 0, 1);
-    session_run(50);
+    harness_run(50);
     hold_key(KEY_LEFT);
     frame();
     EXPECT_EQ(state_main, ST_TITLE);
@@ -169,7 +169,7 @@ protected:
 
 TEST(HiscoreEntryGrid, GrowsForThirtyOneFramesAndShrinksForTwentyOne)
 {
-    session_start();
+    harness_start();
     last_score = 45000;
     set_state(ST_HISCORE_ENTRY, 0, 1);
     EXPECT_EQ(frames_until([] { return entry_step == -2; }), 31);
@@ -196,7 +196,7 @@ TEST(HiscoreEntryGrid, GrowsForThirtyOneFramesAndShrinksForTwentyOne)
 // neither touches the other nor the minus before them.
 TEST(HiscoreEntryGrid, DelAndOkAreReadableBesideEachOther)
 {
-    session_start();
+    harness_start();
     last_score = 45000;
     set_state(ST_HISCORE_ENTRY, 0, 1);
     frames_until([] { return entry_cursor == 0; });
@@ -241,9 +241,9 @@ TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
 {
     // Between two looks a key the table shows held but let go again is not seen.
     hold_key(KEY_RIGHT);
-    session_run(3);
+    harness_run(3);
     release_key(KEY_RIGHT);
-    session_run(4);
+    harness_run(4);
     EXPECT_EQ(entry_cursor, 0);
     hold_key(KEY_RIGHT);
     std::vector<int> moves;
@@ -261,22 +261,22 @@ TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
 // look, wherever they fall between looks: nine taps, nine moves; a fire tap types the glyph.
 TEST_F(HiscoreEntry, EveryTapCountsAtTheNextLook)
 {
-    const int first = session_frame();
+    const int first = harness_frames();
     for (int i = 0; i < 9; i++)
         inject_press(first + 1 + 24 * i + i % 5, 6, 1 + i % 2);
     inject_press(first + 240, 12, 1);
-    session_run(280);
+    harness_run(280);
     EXPECT_EQ(entry_cursor, 9);
     EXPECT_EQ(name(), "J   ");
 }
 
 TEST_F(HiscoreEntry, TheChosenGlyphGrowsAndTheOneLeftShrinksBack)
 {
-    session_run(30);
+    harness_run(30);
     EXPECT_GT(entry_keys[0].zoom, 3.0f);
     EXPECT_LE(entry_keys[0].zoom, 3.2f + 1e-4f);
     press(KEY_RIGHT);
-    session_run(60);
+    harness_run(60);
     EXPECT_GT(entry_keys[0].zoom, 0.95f);
     EXPECT_LE(entry_keys[0].zoom, 1.0f);
     EXPECT_GT(entry_keys[1].zoom, 3.0f);
