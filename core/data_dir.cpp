@@ -60,6 +60,21 @@ std::string episode_name()
 
 }  // namespace
 
+std::string episode_title()
+{
+    const std::string name = episode_name();
+    std::string title = "QORV";
+    if (name == "qorv")
+        return title;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < name.size(); i++) {
+        if (i == 0 || (digit(name[i]) && !digit(name[i - 1])))
+            title += ' ';
+        title += i == 0 && name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    }
+    return title;
+}
+
 void data_dir_locate()
 {
     if (is_dir(data_dir))

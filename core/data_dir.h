@@ -12,6 +12,10 @@ extern const char *data_dir;
 // `data_dir` stays as built, and the first missing picture says where it was looked for.
 void data_dir_locate();
 
+// The episode's name for its window, from the data directory's: "QORV Episode 1" for "_episode1",
+// "QORV Ruvo" for "_ruvo".
+std::string episode_title();
+
 // The path of a file written for the player (the high-score table, the settings, the last session):
 // in the data directory while that is writable and not the installed one, else in the player's own
 // data folder, $XDG_DATA_HOME/qorv/<episode>/ (~/.local/share/qorv/<episode>/ without it), made
