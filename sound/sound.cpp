@@ -2,8 +2,11 @@
 #include "sound/sound.h"
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/data_dir.h"
 #include "core/input.h"
@@ -15,6 +18,7 @@ int32_t fx_volume = 2;
 
 void sound_reset()
 {
+    music_reload_wait();
     sound_enabled = 0;
     volume = 64;
     fx_volume = 2;
@@ -65,16 +69,52 @@ std::string sound_path(const char *file)
 }
 
 // The first of the four formats that loads.
-AUDIO_TRACK *track_load(const char *name)
+AUDIO_TRACK *track_find(const char *name)
 {
     for (const char *ext : music_extensions) {
         const std::string path = sound_path(name) + ext;
-        if (AUDIO_TRACK *loaded = plat_track_load(path.c_str())) {
-            music_files_loaded++;
+        if (AUDIO_TRACK *loaded = plat_track_load(path.c_str()))
             return loaded;
-        }
     }
     return nullptr;
+}
+
+AUDIO_TRACK *track_load(const char *name)
+{
+    AUDIO_TRACK *loaded = track_find(name);
+    if (loaded != nullptr)
+        music_files_loaded++;
+    return loaded;
+}
+
+// A game track read again beside the frames of the screens (music_reload): parsing a module costs the
+// console's CPU more than two frames, so it is read by a thread of its own in the time the frames leave
+// (they wait for the display), and its copy is taken by a later music_reload or by music_play. Only the
+// main thread touches the tracks; the reading thread only fills `loaded`.
+struct RELOAD {
+    size_t track = 0;
+    AUDIO_TRACK *loaded = nullptr;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+// The read in progress, or null. Never left running when the program ends (the sound ends before SDL).
+RELOAD *reload = nullptr;
+
+// Takes the copy read in the background once it is there (at once when `wait`); false while it is still
+// being read.
+bool reload_take(bool wait)
+{
+    if (reload == nullptr)
+        return true;
+    if (!wait && !reload->done.load(std::memory_order_acquire))
+        return false;
+    reload->thread.join();
+    fresh[reload->track] = reload->loaded;
+    if (reload->loaded != nullptr)
+        music_files_loaded++;
+    delete reload;
+    reload = nullptr;
+    return true;
 }
 
 // Tracks of a mixer that has been closed since belong to a player that is gone: they are only dropped.
@@ -105,6 +145,7 @@ bool volume_button(bool up)
 void sound_init()
 {
     input_set_volume_buttons(volume_button);
+    music_reload_wait();
     // Sound started again (a new session in the same program, perhaps of another data directory)
     // loads its tracks afresh.
     tracks_drop();
@@ -141,6 +182,7 @@ void music_play(const char *name)
 {
     if (!sound_enabled)
         return;
+    music_reload_wait();
     AUDIO_TRACK *loaded = nullptr;
     if (const size_t i = game_track(name); i < fresh.size() && fresh[i] != nullptr) {
         loaded = fresh[i];
@@ -164,20 +206,33 @@ void music_play(const char *name)
 
 void music_reload()
 {
-    if (!sound_enabled)
+    if (!sound_enabled || !reload_take(false))
         return;
     for (size_t i = 0; i < taken.size(); i++) {
         if (taken[i]) {
             taken[i] = false;
+            static const bool waited_at_exit = std::atexit(music_reload_wait) == 0;
+            (void)waited_at_exit;
+            reload = new RELOAD;
+            reload->track = i;
             // A file gone since start-up is no longer kept.
-            fresh[i] = track_load(game_tracks[i]);
+            reload->thread = std::thread([r = reload] {
+                r->loaded = track_find(game_tracks[r->track]);
+                r->done.store(true, std::memory_order_release);
+            });
             return;
         }
     }
 }
 
+void music_reload_wait()
+{
+    reload_take(true);
+}
+
 void music_stop()
 {
+    music_reload_wait();
     if (sound_enabled && plat_track_playing())
         plat_track_halt();
 }
@@ -198,6 +253,7 @@ void sound_set_volume(int v)
 {
     if (!sound_enabled)
         return;
+    music_reload_wait();
     volume = v;
     plat_audio_volume(volume);
 }

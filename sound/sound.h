@@ -25,9 +25,12 @@ extern uint32_t music_files_loaded;
 void sound_init();
 void sound_play(int id);
 void music_play(const char *name);
-// Reads a fresh copy of one game track that has been started (at most one a call), so that its next
-// start loads nothing; called while no game is played.
+// Reads a fresh copy of one game track that has been started (at most one a call, in the background: a
+// later call or music_play takes it), so that its next start loads nothing; called while no game is played.
 void music_reload();
+// Waits for a track music_reload is reading and takes it (music_play, music_stop, the volume and the
+// end of sound do so before they touch the mixer).
+void music_reload_wait();
 void music_stop();
 void volume_up();
 void volume_down();

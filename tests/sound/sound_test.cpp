@@ -468,8 +468,11 @@ TEST_P(GeneratedMusic, TracksAreReadBeforeTheyStartAndStartAgainAsTheFirstTime)
         music_play(track);
     EXPECT_EQ(music_files_loaded, loaded);
 
-    for (int i = 0; i < 8; i++)
+    // Each read runs in the background until the next call or a start of music takes it.
+    for (int i = 0; i < 8; i++) {
         music_reload();
+        music_reload_wait();
+    }
     EXPECT_EQ(music_files_loaded, loaded + 6);
     // The mixer fades its voices over their first 64 samples from wherever the track before left
     // them, so the first buffer depends on when that one stopped; from the second on it is the track's.

@@ -13,6 +13,7 @@
 //   game N GROUP CHECKPOINT LOADS    the frame N (CHECKPOINT 1 when it made one; LOADS "-" or what it read)
 //   audio N BUFFERS
 //   present N
+//   wait N                           a track read in the background taken between frames (not counted)
 //   check N                          the checkpoint's hash again, apart (not part of the frame)
 // and ends with "frames N" once the session has played to its end and matched.
 #include <SDL.h>
@@ -119,6 +120,12 @@ int main(int argc, char **argv)
         }
         qorv_measure_mark();
         std::printf("present %d\n", n);
+
+        // A track read again in the background is taken here, between frames, so that the frames'
+        // own counts do not depend on when that thread ends (its cycles are its thread's).
+        music_reload_wait();
+        qorv_measure_mark();
+        std::printf("wait %d\n", n);
 
         if (checkpoint) {
             const REPLAY_CHECK c = session_check();

@@ -197,7 +197,7 @@ int main(int argc, char **argv)
             complete = true;
             continue;
         }
-        if (kind != "game" && kind != "audio" && kind != "present" && kind != "check")
+        if (kind != "game" && kind != "audio" && kind != "present" && kind != "check" && kind != "wait")
             continue;
         if (span >= spans.size()) {
             std::fprintf(stderr, "%s: the model counted %zu parts of frames, the program ran more\n", name.c_str(),
@@ -205,7 +205,9 @@ int main(int argc, char **argv)
             return 2;
         }
         const EVENTS &e = spans[span++];
-        if (kind == "game") {
+        if (kind == "wait") {
+            continue;
+        } else if (kind == "game") {
             FRAME f;
             f.number = n;
             std::string word;
