@@ -492,6 +492,8 @@ TEST_F(Menu, OpeningMenusAThousandTimesHoldsNoMoreThanOnce)
     };
     set_state(ST_MENU, MENU_OPTIONS, 1);
     options_and_back(5);
+    // The track the menus read again in the background is taken before the heap is measured.
+    music_reload_wait();
     const size_t heap = mallinfo2().uordblks;
     const int masks = colmap_count();
     options_and_back(500);
