@@ -1,6 +1,8 @@
 // Sound effects and music: seven effects on their own channels and one looping track.
 #include "sound/sound.h"
 
+#include <pthread.h>
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -99,6 +101,15 @@ struct RELOAD {
 };
 // The read in progress, or null. Never left running when the program ends (the sound ends before SDL).
 RELOAD *reload = nullptr;
+// A read a forked copy of the program found in progress: its thread is not in the copy, so the copy
+// never waits for it (kept reachable, not freed).
+RELOAD *left_by_fork = nullptr;
+
+void forget_reload_after_fork()
+{
+    left_by_fork = reload;
+    reload = nullptr;
+}
 
 // Takes the copy read in the background once it is there (at once when `wait`); false while it is still
 // being read.
@@ -211,8 +222,9 @@ void music_reload()
     for (size_t i = 0; i < taken.size(); i++) {
         if (taken[i]) {
             taken[i] = false;
-            static const bool waited_at_exit = std::atexit(music_reload_wait) == 0;
-            (void)waited_at_exit;
+            static const bool hooked =
+                std::atexit(music_reload_wait) == 0 && pthread_atfork(nullptr, nullptr, forget_reload_after_fork) == 0;
+            (void)hooked;
             reload = new RELOAD;
             reload->track = i;
             // A file gone since start-up is no longer kept.
