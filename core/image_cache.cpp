@@ -1,7 +1,5 @@
-// The image cache: pictures loaded once, converted to the display format and shared by reference count.
+// The image cache: pictures loaded once, converted to the renderer's form and shared by reference count.
 #include "core/image_cache.h"
-
-#include <SDL_image.h>
 
 #include <array>
 #include <cstdio>
@@ -11,9 +9,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/support.h"
+#include "render/picture.h"
 #include "sprite/colmap.h"
 
 BMP_CACHE *bmp_cache = nullptr;
@@ -95,19 +93,17 @@ SDL_Surface *loadbmp(const char *file)
     }
     const CACHE_NAME path = cache_path(file);
 
-    SDL_Surface *loaded = IMG_Load(path.data());
-    if (!loaded) {
+    bool read = false;
+    SDL_Surface *converted = picture_load(path.data(), read);
+    if (!read) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant load image %s: %s", path.data(), SDL_GetError());
+        logmsg(LOG_FATAL, "cant load image %s: %s", path.data(), picture_error());
     }
-    SDL_Surface *converted = SDL_DisplayFormat(loaded);
     if (!converted) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), SDL_GetError());
+        logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), picture_error());
     }
-    SDL_FreeSurface(loaded);
     bmp_files_read++;
-    keyed_keep(converted);
 
     auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
     std::memcpy(e->name, path.data(), path.size());
@@ -162,8 +158,7 @@ void bmp_collect()
             *link = e->next;
             // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
             colmap_forget_picture(e->surface);
-            keyed_forget(e->surface);
-            SDL_FreeSurface(e->surface);
+            picture_free(e->surface);
             std::free(e);
         } else {
             link = &e->next;

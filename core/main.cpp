@@ -1,6 +1,5 @@
 // Program start-up, the game states and the main loop.
 #include "core/image_cache.h"
-#include "core/pixels.h"
 #include "core/state.h"
 
 #include <array>
@@ -8,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
@@ -185,8 +183,6 @@ void game_init()
     controls_load();
     plat_set_focus_listener(focus_pauses);
     plat_set_display_listener(display_switched);
-    surface_calls_init();
-    fade_init();
     if (qorv_config::joystick_support)
         joystick_open();
     keymap_init();

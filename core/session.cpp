@@ -277,14 +277,10 @@ REPLAY_CHECK session_check()
 
     uint64_t sh = HASH_START;
     if (screen != nullptr) {
-        if (SDL_MUSTLOCK(screen))
-            SDL_LockSurface(screen);
         const auto *row = static_cast<const uint8_t *>(screen->pixels);
         const size_t row_bytes = size_t(screen->w) * screen->format->BytesPerPixel;
         for (int y = 0; y < screen->h; y++, row += screen->pitch)
             sh = hash_bytes(sh, row, row_bytes);
-        if (SDL_MUSTLOCK(screen))
-            SDL_UnlockSurface(screen);
     }
     c.screen_hash = sh;
     return c;

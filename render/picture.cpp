@@ -95,9 +95,10 @@ SDL_Surface *picture_create(int w, int h)
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0);
 }
 
-SDL_Surface *picture_load(const char *path)
+SDL_Surface *picture_load(const char *path, bool &read)
 {
     SDL_Surface *decoded = IMG_Load(path);
+    read = decoded != nullptr;
     if (!decoded)
         return nullptr;
     SDL_Surface *converted = convert(decoded);

@@ -9,8 +9,8 @@
 
 // Reads a PNG, JPEG or BMP file and converts it to a picture, with the key and alpha flags the file's
 // own picture had, as the library's conversion to the display format keeps them. Null when the file
-// cannot be read or there is no memory; picture_error() then says why.
-[[nodiscard]] SDL_Surface *picture_load(const char *path);
+// cannot be read (`read` false) or there is no memory for the picture; picture_error() then says why.
+[[nodiscard]] SDL_Surface *picture_load(const char *path, bool &read);
 const char *picture_error();
 
 void picture_free(SDL_Surface *s);

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "core/image_cache.h"
-#include "core/pixels.h"
+#include "render/blit.h"
+#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/spatial.h"
@@ -116,25 +117,6 @@ constexpr std::array<SPRITE_PICTURE, 72> sprite_pictures = {{
 // Pictures drawn as they are (a background, the name entry's plate) that the preload leaves out.
 constexpr std::array<const char *, 2> other_pictures = {"back5.jpg", "plate.png"};
 
-// A 1x1 blit onto the screen makes the library prepare the picture's blits to the screen (classic SDL
-// and the compatibility library both RLE-encode a keyed picture then); the pixel it covers is put back.
-void draw_once(SDL_Surface *img)
-{
-    SDL_Rect src = {0, 0, 1, 1};
-    SDL_Rect dst = {0, 0, 0, 0};
-    if (SDL_MUSTLOCK(screen))
-        SDL_LockSurface(screen);
-    const uint32_t kept = get_pixel(screen, 0, 0);
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
-    SDL_BlitSurface(img, &src, screen, &dst);
-    if (SDL_MUSTLOCK(screen))
-        SDL_LockSurface(screen);
-    put_pixel(screen, 0, 0, kept);
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
-}
-
 // The top-left corner of a box overlap.
 struct CORNER {
     float left;
@@ -205,14 +187,8 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
     c->refcount = 1;
     c->maps = static_cast<uint8_t **>(safe_malloc(static_cast<int>(sizeof(uint8_t *)) * frames));
     const int fw = img->w / frames;
-    // One lock for all frames: on a picture that has been drawn already, every lock of an RLE
-    // surface decodes the whole image and every unlock encodes it again.
-    if (SDL_MUSTLOCK(img))
-        SDL_LockSurface(img);
     for (int i = 0; i < frames; i++)
         c->maps[i] = build_bitmap(img, i, fw);
-    if (SDL_MUSTLOCK(img))
-        SDL_UnlockSurface(img);
     c->next = colmaps;
     colmaps = c;
     colmap_builds++;
@@ -267,11 +243,9 @@ void sprite_pictures_preload()
 {
     for (const SPRITE_PICTURE &p : sprite_pictures) {
         SDL_Surface *img = loadbmp(p.file);
-        // As sprite_add_file leaves it: the key decides the masks, and the masks are built before
-        // the encoding, which reading the pixels afterwards would undo and redo.
-        surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        // As sprite_add_file leaves it: the key decides the masks.
+        render_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
         sprite_remove_colmap(sprite_get_colmap(img, p.frames));
-        draw_once(img);
         unloadbmp_by_surface(img);
     }
     for (const char *file : other_pictures)

@@ -6,14 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/blit.h"
 #include "core/image_cache.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
+#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/colmap.h"
 #include "sprite/spatial.h"
+#include "render/blit.h"
+#include "render/picture.h"
 
 int32_t next_sprite_id = 0;
 SPRITE *sprites = nullptr;
@@ -52,7 +53,7 @@ void forget_id(const SPRITE *s)
 void release(SPRITE *s)
 {
     if ((s->flags & SF_TEXT) && (s->flags & SF_OWNSURFACE))
-        SDL_FreeSurface(s->img);
+        picture_free(s->img);
     std::free(s->data);
     std::free(s);
 }
@@ -146,7 +147,7 @@ SDL_Rect frame_rect(const SPRITE *s)
 SPRITE *sprite_add_file(const char *file, int frames, int priority)
 {
     SDL_Surface *img = loadbmp(file);
-    surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    render_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     return sprite_create(img, frames, priority, 0);
 }
 
@@ -211,13 +212,9 @@ void sprite_display(int mask)
         if (s->flags & SF_DITHER) {
             blit_calpha(s->img, &src, screen, &dst);
         } else {
-            // Without SDL_RLEACCEL classic SDL drops the RLE encoding of the colour key: same
-            // picture, four times the cost.
-            surface_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
-            if (keyed_applies(s->img, s->alpha, screen))
-                keyed_blit(s->img, src, s->alpha, screen, dst.x, dst.y);
-            else
-                SDL_BlitSurface(s->img, &src, screen, &dst);
+            // Kept: the run-encoding flag with the alpha, which picks the 5-bit blend for keyed pictures.
+            render_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
+            render_blit(s->img, &src, screen, &dst);
         }
     }
 }
@@ -264,16 +261,14 @@ int sprite_count(int mask)
 
 SDL_Surface *sprite_getcurrimg(SPRITE *s)
 {
-    const SDL_PixelFormat *f = screen->format;
-    SDL_Surface *copy =
-        SDL_CreateRGBSurface(SDL_SRCCOLORKEY, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    SDL_Surface *copy = picture_create(s->w, s->h);
     if (!copy) {
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant create surface from sprite");
     }
-    SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    render_set_colorkey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     SDL_Rect src = frame_rect(s);
     SDL_Rect dst{0, 0, 0, 0};
-    SDL_BlitSurface(s->img, &src, copy, &dst);
+    render_blit(s->img, &src, copy, &dst);
     return copy;
 }

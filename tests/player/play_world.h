@@ -18,7 +18,7 @@
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
+#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "enemies/enemy.h"

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "render/picture.h"
+#include "tests/support/harness.h"
 
 namespace {
-
-bool classic_sdl()
-{
-    const SDL_version *v = SDL_Linked_Version();
-    return v->major == 1 && v->minor == 2 && v->patch < 50;
-}
 
 uint16_t *row16(SDL_Surface *s, int y)
 {

@@ -61,3 +61,9 @@ uint64_t surface_hash(SDL_Surface *s)
                                                  << want;
     return ::testing::AssertionSuccess();
 }
+
+bool classic_sdl()
+{
+    const SDL_version *v = SDL_Linked_Version();
+    return v->major == 1 && v->minor == 2 && v->patch < 50;
+}
