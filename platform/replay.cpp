@@ -534,9 +534,8 @@ REPLAY_STEP replay_frame_end(REPLAY_CHECK (*check)())
         play.pos = r.pos;
         step.replayed = check();
         play.checks++;
-        const bool same_screen = play.file.header.sdl_kind == replay_sdl_kind();
         if (step.recorded.state_hash != step.replayed.state_hash ||
-            (same_screen && step.recorded.screen_hash != step.replayed.screen_hash))
+            step.recorded.screen_hash != step.replayed.screen_hash)
             step.result = REPLAY_MISMATCH;
     }
     step.checks = play.checks;
