@@ -5,15 +5,15 @@
 #include <cstdio>
 
 #include "core/pacing.h"
-#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
 #include "frontend/hiscore.h"
-#include "sprite/sprite.h"
-#include "stage/stage.h"
 #include "render/blit.h"
 #include "render/picture.h"
+#include "render/pixels.h"
+#include "sprite/sprite.h"
+#include "stage/stage.h"
 
 namespace {
 

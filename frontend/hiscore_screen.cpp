@@ -10,16 +10,16 @@
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/screen_copy.h"
-#include "sprite/sprite.h"
-#include "stage/stage.h"
 #include "render/blit.h"
 #include "render/picture.h"
+#include "render/pixels.h"
+#include "sprite/sprite.h"
+#include "stage/stage.h"
 
 HSC_TEXTS hsc_texts{};
 int32_t hsc_finished = 0;

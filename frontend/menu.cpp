@@ -9,18 +9,18 @@
 
 #include "core/input.h"
 #include "core/pacing.h"
-#include "render/pixels.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"
 #include "frontend/screen_copy.h"
 #include "platform/clock.h"
+#include "render/blit.h"
+#include "render/picture.h"
+#include "render/pixels.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
-#include "render/blit.h"
-#include "render/picture.h"
 
 MENU main_menu;
 MENU pause_menu;

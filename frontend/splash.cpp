@@ -5,12 +5,12 @@
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "render/pixels.h"
 #include "core/state.h"
 #include "frontend/font.h"
 #include "frontend/menu.h"
 #include "render/blit.h"
 #include "render/picture.h"
+#include "render/pixels.h"
 
 namespace {
 

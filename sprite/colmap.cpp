@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "core/image_cache.h"
-#include "render/blit.h"
-#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "sprite/spatial.h"
+#include "render/blit.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 
 COLMAP_CACHE *colmaps = nullptr;
@@ -155,19 +154,6 @@ struct CORNER {
     return true;
 }
 
-// The list is sorted by ascending priority, and among equal priorities the newest (highest id) first.
-bool in_list_before(const SPRITE *a, const SPRITE *b)
-{
-    return a->priority != b->priority ? a->priority < b->priority : a->id > b->id;
-}
-
-struct HIT {
-    SPRITE *sprite;
-    CORNER at;
-};
-
-std::vector<HIT> hits;
-
 bool bit_set(const uint8_t *map, int k)
 {
     return (map[k / 8] >> (k % 8)) & 1;
@@ -254,30 +240,13 @@ void sprite_pictures_preload()
 
 SPRITE *sprite_collide(SPRITE *s, int mask)
 {
-    const std::vector<SPRITE *> *near = spatial_near(s, mask);
-    if (!near) {
-        for (SPRITE *c = sprites; c; c = c->next) {
-            CORNER at;
-            if (!candidate(c, s, mask, at))
-                continue;
-            collide_origin = at.origin();
-            if (sprite_collide_pixels(c, s) == 1)
-                return c;
-        }
-        return nullptr;
-    }
-    // The same candidates, tested in list order: the same answer and the same last corner.
-    hits.clear();
-    for (SPRITE *c : *near) {
+    for (SPRITE *c = sprites; c; c = c->next) {
         CORNER at;
-        if (candidate(c, s, mask, at))
-            hits.push_back({c, at});
-    }
-    std::sort(hits.begin(), hits.end(), [](const HIT &a, const HIT &b) { return in_list_before(a.sprite, b.sprite); });
-    for (const HIT &h : hits) {
-        collide_origin = h.at.origin();
-        if (sprite_collide_pixels(h.sprite, s) == 1)
-            return h.sprite;
+        if (!candidate(c, s, mask, at))
+            continue;
+        collide_origin = at.origin();
+        if (sprite_collide_pixels(c, s) == 1)
+            return c;
     }
     return nullptr;
 }

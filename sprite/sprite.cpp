@@ -8,13 +8,12 @@
 
 #include "core/image_cache.h"
 #include "core/pacing.h"
-#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "sprite/colmap.h"
-#include "sprite/spatial.h"
 #include "render/blit.h"
 #include "render/picture.h"
+#include "render/pixels.h"
+#include "sprite/colmap.h"
 
 int32_t next_sprite_id = 0;
 SPRITE *sprites = nullptr;
@@ -28,25 +27,6 @@ bool in_pass = false;
 SPRITE *pass_next = nullptr;
 // Unlinked during the pass, freed after it; chained through next.
 SPRITE *graveyard = nullptr;
-
-// Listed sprites by id for sprite_get_by_id. Ids only grow, so a new sprite goes at the end and the
-// vector stays sorted; an unlinked sprite leaves a null behind until the nulls are half of it.
-std::vector<std::pair<int32_t, SPRITE *>> by_id;
-size_t unlinked_ids = 0;
-
-std::vector<std::pair<int32_t, SPRITE *>>::iterator id_entry(int32_t id)
-{
-    return std::lower_bound(by_id.begin(), by_id.end(), id, [](const auto &e, int32_t key) { return e.first < key; });
-}
-
-void forget_id(const SPRITE *s)
-{
-    id_entry(s->id)->second = nullptr;
-    if (++unlinked_ids > by_id.size() / 2) {
-        std::erase_if(by_id, [](const auto &e) { return e.second == nullptr; });
-        unlinked_ids = 0;
-    }
-}
 
 // A text sprite's rendered surface is its own alone (menu items share theirs between layers and
 // free them themselves), so it goes with the sprite, whatever removed it.
@@ -65,8 +45,6 @@ void unlink_at(SPRITE **link)
     if (s == pass_next)
         pass_next = s->next;
     *link = s->next;
-    spatial_unlisted(s);
-    forget_id(s);
     sprite_remove_colmap(s->cmap);
     if (s->flags & SF_OWNSURFACE)
         colmap_forget_unused(s->cmap);
@@ -108,10 +86,8 @@ SPRITE *sprite_create(SDL_Surface *img, int frames, int priority, uint8_t flags)
         link = &(*link)->next;
     s->next = *link;
     *link = s;
-    spatial_listed(s);
 
     s->id = next_sprite_id++;
-    by_id.emplace_back(s->id, s);
     s->alpha = 255;
     s->priority = static_cast<uint8_t>(priority);
     s->frames = static_cast<uint8_t>(frames);
@@ -246,8 +222,10 @@ SPRITE *sprite_get_by_id(int id)
 {
     if (id == -1)
         return nullptr;
-    const auto e = id_entry(id);
-    return e != by_id.end() && e->first == id ? e->second : nullptr;
+    for (SPRITE *s = sprites; s; s = s->next)
+        if (s->id == id)
+            return s;
+    return nullptr;
 }
 
 int sprite_count(int mask)

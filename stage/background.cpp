@@ -7,10 +7,10 @@
 
 #include "core/image_cache.h"
 #include "core/pacing.h"
-#include "render/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "render/blit.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 
 int32_t bg_type = BG_BLANK;

@@ -12,8 +12,8 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
-#include "tests/support/harness.h"
 #include "render/blit.h"
+#include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
 
