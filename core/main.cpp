@@ -204,6 +204,7 @@ bool main_loop_frame()
 {
     if (state_main == ST_QUIT)
         return false;
+    const bool played = state_main == ST_PLAYING;
     event_poll();
     const bool screens = on_screens();
     state_dispatch();
@@ -214,6 +215,7 @@ bool main_loop_frame()
     fps_display();
     plat_flip(screen);
     pacing_frame();
+    settings_frame(played || state_main == ST_PLAYING);
     session_frame_end();
     return state_main != ST_QUIT;
 }
@@ -223,6 +225,7 @@ void game_run()
     music_play("intro");
     while (main_loop_frame()) {
     }
+    settings_flush();
     hiscore_save();
     std::exit(session_end());
 }
