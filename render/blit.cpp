@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -72,7 +73,9 @@ void copy_row(const uint16_t *src, uint16_t *dst, int n)
     std::memmove(dst, src, static_cast<size_t>(n) * 2);
 }
 
-void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
+// The row loops. One pixel at a time, each loop over a part's rows is a function of its own (below), so
+// that the key and the pointers stay in registers.
+inline void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
 {
     if constexpr (VECTOR_UNITS) {
         for (int i = 0; i < n; i++) {
@@ -80,26 +83,28 @@ void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
             dst[i] = p == key ? dst[i] : p;
         }
     } else {
-        for (int i = 0; i < n; i++) {
-            const uint16_t p = src[i];
+#pragma GCC unroll 8
+        for (const uint16_t *end = src + n; src != end; src++, dst++) {
+            const uint16_t p = *src;
             if (p != key)
-                dst[i] = p;
+                *dst = p;
         }
     }
 }
 
-void blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
+inline void blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
 {
     if constexpr (VECTOR_UNITS) {
         for (int i = 0; i < n; i++)
             dst[i] = blend_lanes(src[i], dst[i], static_cast<int16_t>(a5));
     } else {
-        for (int i = 0; i < n; i++)
-            dst[i] = blend_word(src[i], dst[i], a5);
+#pragma GCC unroll 8
+        for (const uint16_t *end = src + n; src != end; src++, dst++)
+            *dst = blend_word(*src, *dst, a5);
     }
 }
 
-void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, uint16_t a5)
+inline void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, uint16_t a5)
 {
     if constexpr (VECTOR_UNITS) {
         for (int i = 0; i < n; i++) {
@@ -109,10 +114,11 @@ void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, ui
             dst[i] = p == key ? q : blended;
         }
     } else {
-        for (int i = 0; i < n; i++) {
-            const uint16_t p = src[i];
+#pragma GCC unroll 8
+        for (const uint16_t *end = src + n; src != end; src++, dst++) {
+            const uint16_t p = *src;
             if (p != key)
-                dst[i] = blend_word(p, dst[i], a5);
+                *dst = blend_word(p, *dst, a5);
         }
     }
 }
@@ -120,7 +126,7 @@ void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, ui
 // The library's blend of keyed pictures without run encoding: the channels widened to 8 bits (shifted,
 // low bits zero), blended with the whole alpha, and narrowed again. Unsigned throughout, as the
 // library's own arithmetic is: a negative step wraps and the narrowing drops what it leaves above.
-void keyed_blend8_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, uint32_t alpha)
+inline void keyed_blend8_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, uint32_t alpha)
 {
     for (int i = 0; i < n; i++) {
         const uint32_t p = src[i];
@@ -137,7 +143,7 @@ void keyed_blend8_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, u
 }
 
 // Over black the blend is s * a5 / 32 per channel.
-void over_black_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
+inline void over_black_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
 {
     if constexpr (VECTOR_UNITS) {
         const auto a_high = static_cast<uint16_t>(a5 << 11);
@@ -149,11 +155,12 @@ void over_black_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
             dst[i] = static_cast<uint16_t>(r | g | b);
         }
     } else {
-        for (int i = 0; i < n; i++) {
-            uint32_t s = src[i];
+#pragma GCC unroll 8
+        for (const uint16_t *end = src + n; src != end; src++, dst++) {
+            uint32_t s = *src;
             s = (s | s << 16) & 0x07e0f81fu;
             s = (s * a5 >> 5) & 0x07e0f81fu;
-            dst[i] = static_cast<uint16_t>(s | s >> 16);
+            *dst = static_cast<uint16_t>(s | s >> 16);
         }
     }
 }
@@ -205,35 +212,90 @@ bool clip_part(const SDL_Surface *src, const SDL_Rect *srcrect, const SDL_Surfac
     return w > 0 && h > 0;
 }
 
+// The rows of a part, stepped by the pitches.
+struct ROWS {
+    const uint8_t *from;
+    uint8_t *to;
+    int spitch, dpitch, w, h;
+};
+
+ROWS rows_of(const SDL_Surface *src, const PART &p, SDL_Surface *dst)
+{
+    return ROWS{static_cast<const uint8_t *>(src->pixels) + p.sy * src->pitch + p.sx * 2,
+                static_cast<uint8_t *>(dst->pixels) + p.dy * dst->pitch + p.dx * 2, src->pitch, dst->pitch, p.w, p.h};
+}
+
+template <typename ROW>
+inline void each_row(const ROWS &r, ROW row)
+{
+    const uint8_t *from = r.from;
+    uint8_t *to = r.to;
+    for (int i = 0; i < r.h; i++, from += r.spitch, to += r.dpitch)
+        row(reinterpret_cast<const uint16_t *>(from), reinterpret_cast<uint16_t *>(to), r.w);
+}
+
+[[gnu::noinline]] void copy_part(const ROWS &r)
+{
+    each_row(r, copy_row);
+}
+
+[[gnu::noinline]] void keyed_part(const ROWS &r, uint16_t key)
+{
+    each_row(r, [key](const uint16_t *f, uint16_t *t, int n) { keyed_row(f, t, n, key); });
+}
+
+[[gnu::noinline]] void blend_part(const ROWS &r, uint16_t a5)
+{
+    each_row(r, [a5](const uint16_t *f, uint16_t *t, int n) { blend_row(f, t, n, a5); });
+}
+
+[[gnu::noinline]] void keyed_blend_part(const ROWS &r, uint16_t key, uint16_t a5)
+{
+    each_row(r, [key, a5](const uint16_t *f, uint16_t *t, int n) { keyed_blend_row(f, t, n, key, a5); });
+}
+
+[[gnu::noinline]] void keyed_blend8_part(const ROWS &r, uint16_t key, uint32_t alpha)
+{
+    each_row(r, [key, alpha](const uint16_t *f, uint16_t *t, int n) { keyed_blend8_row(f, t, n, key, alpha); });
+}
+
+[[gnu::noinline]] void over_black_part(const ROWS &r, uint16_t a5)
+{
+    each_row(r, [a5](const uint16_t *f, uint16_t *t, int n) { over_black_row(f, t, n, a5); });
+}
+
 void draw_part(SDL_Surface *src, const PART &p, SDL_Surface *dst)
 {
-    const MODE mode = mode_of(src);
     const auto key = static_cast<uint16_t>(src->format->colorkey);
     const uint8_t alpha = src->format->alpha;
     const auto a5 = static_cast<uint16_t>(alpha >> 3);
-    // A surface onto itself, lower down: rows from the bottom up, as an overlapping copy must go.
-    const bool upwards = src == dst && p.dy > p.sy;
-    for (int k = 0; k < p.h; k++) {
-        const int i = upwards ? p.h - 1 - k : k;
-        const uint16_t *from = row16(src, p.sy + i) + p.sx;
-        uint16_t *to = row16(dst, p.dy + i) + p.dx;
-        switch (mode) {
-        case MODE::COPY:
-            copy_row(from, to, p.w);
-            break;
-        case MODE::KEYED:
-            keyed_row(from, to, p.w, key);
-            break;
-        case MODE::BLEND:
-            blend_row(from, to, p.w, a5);
-            break;
-        case MODE::KEYED_BLEND:
-            keyed_blend_row(from, to, p.w, key, a5);
-            break;
-        case MODE::KEYED_BLEND8:
-            keyed_blend8_row(from, to, p.w, key, alpha);
-            break;
+    const ROWS r = rows_of(src, p, dst);
+    switch (mode_of(src)) {
+    case MODE::COPY:
+        // A surface onto itself, lower down: rows from the bottom up, as an overlapping copy must go.
+        if (src == dst && p.dy > p.sy) {
+            for (int i = p.h - 1; i >= 0; i--)
+                copy_row(row16(src, p.sy + i) + p.sx, row16(dst, p.dy + i) + p.dx, p.w);
+            return;
         }
+        copy_part(r);
+        return;
+    case MODE::KEYED:
+        keyed_part(r, key);
+        return;
+    case MODE::BLEND:
+        // Below alpha 8 the 5-bit blend leaves every pixel as it is.
+        if (a5 != 0)
+            blend_part(r, a5);
+        return;
+    case MODE::KEYED_BLEND:
+        // Nothing below alpha 8 either (a new cloud is drawn so until it wraps).
+        if (a5 != 0)
+            keyed_blend_part(r, key, a5);
+        return;
+    case MODE::KEYED_BLEND8:
+        keyed_blend8_part(r, key, alpha);
+        return;
     }
 }
 
@@ -250,10 +312,27 @@ bool intersect(const SDL_Rect &a, const SDL_Rect &b, SDL_Rect &out)
     return out.w > 0 && out.h > 0;
 }
 
+bool word_aligned(const void *p)
+{
+    return (reinterpret_cast<uintptr_t>(p) & 3) == 0;
+}
+
+// Two pixels a 32-bit store from the first aligned one.
 void fill_part(SDL_Surface *dst, const SDL_Rect &r, uint16_t color)
 {
-    for (int y = r.y; y < r.y + r.h; y++)
-        std::fill_n(row16(dst, y) + r.x, r.w, color);
+    const uint32_t both = color | static_cast<uint32_t>(color) << 16;
+    for (int y = r.y; y < r.y + r.h; y++) {
+        uint16_t *to = row16(dst, y) + r.x;
+        int n = r.w;
+        if (n > 0 && !word_aligned(to)) {
+            *to++ = color;
+            n--;
+        }
+        auto *words = static_cast<uint32_t *>(__builtin_assume_aligned(to, 4));
+        std::fill_n(words, n / 2, both);
+        if (n & 1)
+            to[n - 1] = color;
+    }
 }
 
 }  // namespace
@@ -342,15 +421,11 @@ void render_over_black(SDL_Surface *src, SDL_Surface *dst, int x, int y)
     }
     if (!clip_part(src, nullptr, dst, x, y, p))
         return;
-    const auto a5 = static_cast<uint16_t>(src->format->alpha >> 3);
-    for (int i = 0; i < p.h; i++) {
-        const uint16_t *from = row16(src, p.sy + i) + p.sx;
-        uint16_t *to = row16(dst, p.dy + i) + p.dx;
-        if (mode == MODE::COPY)
-            copy_row(from, to, p.w);
-        else
-            over_black_row(from, to, p.w, a5);
-    }
+    const ROWS r = rows_of(src, p, dst);
+    if (mode == MODE::COPY)
+        copy_part(r);
+    else
+        over_black_part(r, static_cast<uint16_t>(src->format->alpha >> 3));
 }
 
 void render_faded(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x, int y)
