@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/data_dir.h"
+#include "core/font.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "qorv_config.h"

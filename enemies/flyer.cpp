@@ -7,8 +7,8 @@
 #include "core/pacing.h"
 #include "core/support.h"
 #include "enemies/enemy.h"
-#include "player/player.h"
 #include "sprite/controller.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 // "rwingx.png" picture k shows heading (90 + 10k) mod 360; picture 36 is never chosen.

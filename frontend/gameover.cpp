@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
+#include "core/font.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "render/blit.h"
 #include "render/picture.h"

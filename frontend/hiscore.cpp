@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/data_dir.h"
-#include "core/session.h"
-#include "frontend/font.h"
+#include "core/font.h"
+#include "core/session_files.h"
 
 std::array<HISCORE, 5> hiscores;
 

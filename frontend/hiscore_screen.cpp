@@ -7,12 +7,12 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/font.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/screen_copy.h"
 #include "render/blit.h"

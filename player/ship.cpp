@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
@@ -14,8 +15,6 @@
 #include "player/weapon.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
-
-SPRITE *player = nullptr;
 
 namespace {
 

@@ -3,10 +3,22 @@
 #include "render/pixels.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "core/support.h"
+namespace {
+
+// The renderer lies below the game's logging: a fault it cannot draw past ends the program with the
+// line and the status that LOG_FATAL gives.
+[[noreturn]] void fatal(const char *message)
+{
+    std::printf("FATAL: %s\n", message);
+    std::exit(1);
+}
+
+}  // namespace
 
 uint32_t get_pixel(SDL_Surface *s, int x, int y)
 {
@@ -141,12 +153,10 @@ void blit_scaled(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect
 void blit_calpha(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
 {
     if (src->format->BitsPerPixel != dst->format->BitsPerPixel) {
-        CHECKPOINT();
-        logmsg(LOG_FATAL, "cant handle different pixelformats (yet?)");
+        fatal("cant handle different pixelformats (yet?)");
     }
     if (src->format->BitsPerPixel != 16) {
-        CHECKPOINT();
-        logmsg(LOG_FATAL, "can only handle 16bit-pixelformat");
+        fatal("can only handle 16bit-pixelformat");
     }
     const uint32_t key = src->format->colorkey;
     for (int i = 0; i < srcrect->h; i++) {

@@ -175,6 +175,8 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
     const int fw = img->w / frames;
     for (int i = 0; i < frames; i++)
         c->maps[i] = build_bitmap(img, i, fw);
+    // The masks go with their picture when the image cache frees it.
+    bmp_set_free_listener(colmap_forget_picture);
     c->next = colmaps;
     colmaps = c;
     colmap_builds++;

@@ -94,6 +94,8 @@ struct SPRITE {
 };
 
 extern int32_t next_sprite_id;
+// Ids count from 0 again, as a program starts (for tests, with the list empty).
+void sprite_reset();
 // Sorted by ascending priority; among equals the newest comes first.
 extern SPRITE *sprites;
 

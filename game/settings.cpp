@@ -1,5 +1,5 @@
 // Settings kept between runs, read at start and written whenever the player changes one.
-#include "core/settings.h"
+#include "game/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,9 @@
 #include <sstream>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/session.h"
+#include "core/session_files.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "sound/sound.h"
@@ -53,6 +54,19 @@ void settings_write()
         write_file_atomically(player_file(file_name), settings_text(current));
 }
 
+// What changed is kept to be written (settings_frame, settings_flush).
+void save_changed(uint32_t what)
+{
+    // Only what changed: a display asked for on the command line is for that run alone.
+    current.known |= what;
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
+    for (const SETTING_ROW &row : rows)
+        if (what & row.bit)
+            current.*row.value = now.*row.value;
+    pending = true;
+    changed_at = plat_clock_unrecorded();
+}
+
 }  // namespace
 
 std::string settings_text(const SETTINGS &s)
@@ -95,6 +109,7 @@ bool settings_parse(const std::string &text, SETTINGS &into)
 void settings_load()
 {
     active = true;
+    settings_listen(save_changed);
     current = SETTINGS{};
     pending = false;
     played = false;
@@ -132,20 +147,6 @@ void settings_apply()
     }
     if (current.known & SETTING_VOLUME)
         sound_set_volume(current.volume);
-}
-
-void settings_changed(uint32_t what)
-{
-    if (!active)
-        return;
-    // Only what changed: a display asked for on the command line is for that run alone.
-    current.known |= what;
-    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
-    for (const SETTING_ROW &row : rows)
-        if (what & row.bit)
-            current.*row.value = now.*row.value;
-    pending = true;
-    changed_at = plat_clock_unrecorded();
 }
 
 void settings_frame(bool in_play)

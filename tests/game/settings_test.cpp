@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/settings.h"
 #include "core/state.h"
+#include "game/main.h"
+#include "game/settings.h"
 #include "sound/sound.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +99,7 @@ protected:
     void start()
     {
         settings_load();
-        session_start();
+        harness_start();
     }
     fs::path file() const { return fs::path(dir) / "settings.txt"; }
     std::string dir;
@@ -106,7 +108,7 @@ protected:
 TEST_F(SettingsStart, WithoutAFileEverythingStartsAsBuiltAndNothingIsWritten)
 {
     start();
-    session_run(20);
+    harness_run(20);
     EXPECT_EQ(difficulty, 0);
     EXPECT_EQ(show_fps, 0);
     EXPECT_EQ(fx_volume, 2);
@@ -139,15 +141,15 @@ TEST_F(SettingsStart, ChangesOnTheScreensAreWrittenASecondAfterTheLastOne)
     ASSERT_EQ(sound_enabled, 1) << "the dummy audio driver gives sound";
     inject_press(3, 16);
     inject_press(20, 16);
-    session_run(50);  // the second press at 0.6 s, its second not over at 1.4 s
+    harness_run(50);  // the second press at 0.6 s, its second not over at 1.4 s
     EXPECT_FALSE(fs::exists(file()));
-    session_run(20);
+    harness_run(20);
     EXPECT_EQ(read_text(file()), "volume 96\n");
     difficulty = 1;
     settings_changed(SETTING_DIFFICULTY);
-    session_run(34);
+    harness_run(34);
     EXPECT_EQ(read_text(file()), "volume 96\n");
-    session_run(2);
+    harness_run(2);
     EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 96\n");
     for (const auto &entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("settings.txt."), std::string::npos) << entry.path();
@@ -158,7 +160,7 @@ TEST_F(SettingsStart, ChangesOnTheScreensAreWrittenASecondAfterTheLastOne)
     EXPECT_EQ(difficulty, 1);
     EXPECT_EQ(volume, 96);
     inject_press(3, 17);
-    session_run(50);
+    harness_run(50);
     EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 80\n");
 }
 
@@ -166,18 +168,18 @@ TEST_F(SettingsStart, ChangesOnTheScreensAreWrittenASecondAfterTheLastOne)
 TEST_F(SettingsStart, ChangesInPlayAreWrittenWhenPlayPauses)
 {
     start();
-    session_run(3);
+    harness_run(3);
     set_state(ST_PLAYING, 0, 1);
-    session_run(2);
-    inject_press(session_frame(), 16);
-    session_run(150);
+    harness_run(2);
+    inject_press(harness_frames(), 16);
+    harness_run(150);
     ASSERT_EQ(state_main, ST_PLAYING);
     EXPECT_FALSE(fs::exists(file()));
-    inject_press(session_frame(), 9);  // SELECT
-    session_run(1);
+    inject_press(harness_frames(), 9);  // SELECT
+    harness_run(1);
     ASSERT_EQ(state_main, ST_MENU) << "the pause menu opens after this frame of play";
     EXPECT_FALSE(fs::exists(file()));
-    session_run(1);
+    harness_run(1);
     EXPECT_EQ(read_text(file()), "volume 80\n");
 }
 
@@ -185,7 +187,7 @@ TEST_F(SettingsStart, ChangesInPlayAreWrittenWhenPlayPauses)
 TEST_F(SettingsStart, NothingIsLostAtQuit)
 {
     start();
-    session_run(3);
+    harness_run(3);
     EXPECT_EXIT(
         {
             difficulty = 2;
