@@ -34,7 +34,7 @@ constexpr uintmax_t max_replay_size = 64u << 20;
 struct SESSION {
     // The file the player asked for, or empty.
     std::string record_path;
-    // Kept quietly: a data directory that cannot be written leaves it unwritten.
+    // Written quietly: a data directory that cannot be written leaves it unwritten.
     std::string last_path;
     std::string replay_path;
     bool verify = false;

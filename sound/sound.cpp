@@ -122,6 +122,7 @@ void sound_init()
             break;
         }
     }
+    // Kept: also when an effect failed to load and sound is off.
     volume = 64;
     // The music plays at the same start volume, so the first press of volume up makes it louder.
     plat_audio_volume(volume);
