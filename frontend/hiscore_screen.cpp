@@ -67,21 +67,19 @@ SDL_Surface *entry_label(const char *text)
     SDL_Surface *word = font_render(text, FONT_02);
     const int n = static_cast<int>(std::strlen(text));
     const int glyph_w = fonts[FONT_02].w;
-    SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE, LABEL_ADVANCE * (n - 1) + LABEL_LETTER_WIDTH, word->h,
-                                              word->format->BitsPerPixel, word->format->Rmask, word->format->Gmask,
-                                              word->format->Bmask, word->format->Amask);
+    SDL_Surface *label = picture_create(LABEL_ADVANCE * (n - 1) + LABEL_LETTER_WIDTH, word->h);
     if (label == nullptr) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant create text surface: %s", SDL_GetError());
+        logmsg(LOG_FATAL, "cant create text surface: %s", picture_error());
     }
-    SDL_FillRect(label, nullptr, 0);
+    render_fill(label, nullptr, 0);
     for (int i = 0; i < n; i++) {
         SDL_Rect src = {static_cast<Sint16>(i * glyph_w + LABEL_LETTER_LEFT), 0,
                         static_cast<Uint16>(LABEL_LETTER_WIDTH), static_cast<Uint16>(word->h)};
         SDL_Rect dst = {static_cast<Sint16>(i * LABEL_ADVANCE), 0, 0, 0};
-        SDL_BlitSurface(word, &src, label, &dst);
+        render_blit(word, &src, label, &dst);
     }
-    SDL_FreeSurface(word);
+    picture_free(word);
     return label;
 }
 
