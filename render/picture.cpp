@@ -58,7 +58,18 @@ SDL_Surface *convert(SDL_Surface *in)
     const bool low_bits = f->BitsPerPixel < 8;
     if (SDL_MUSTLOCK(in))
         SDL_LockSurface(in);
-    for (int y = 0; y < in->h; y++) {
+    // As SDL_image reads PNGs and JPEGs without transparency (24 bits, red in the first byte): the
+    // channels straight from the bytes, the game's pictures at a fraction of the general path's cost
+    // (on the console a large part of the start-up).
+    const bool rgb_bytes = f->BytesPerPixel == 3 && f->Rmask == 0x0000ff && f->Gmask == 0x00ff00 &&
+                           f->Bmask == 0xff0000 && SDL_BYTEORDER == SDL_LIL_ENDIAN;
+    for (int y = 0; y < in->h && rgb_bytes; y++) {
+        const uint8_t *p = static_cast<const uint8_t *>(in->pixels) + y * in->pitch;
+        auto *row = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < in->w; x++, p += 3)
+            row[x] = to565(p[0], p[1], p[2]);
+    }
+    for (int y = 0; y < in->h && !rgb_bytes; y++) {
         auto *row = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(out->pixels) + y * out->pitch);
         for (int x = 0; x < in->w; x++) {
             uint32_t v = 0;
