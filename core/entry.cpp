@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/state.h"
-#include "platform/platform.h"
+#include "platform/display.h"
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,5 @@
 // Headless display for tests: dummy drivers and the real 320x240x16 display opened once per program.
+#include "platform/display.h"
 #include "tests/support/harness.h"
 
 #include <malloc.h>
@@ -7,7 +8,6 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
-#include "platform/platform.h"
 #include "qorv_config.h"
 
 void harness_use_dummy_drivers()
