@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -104,7 +105,7 @@ std::string parent_dir(const std::string &path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool write_fully(int fd, const std::string &bytes)
+bool write_fully(int fd, std::string_view bytes)
 {
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -151,4 +152,25 @@ bool write_file_atomically(const std::string &path, const std::string &bytes)
     unlink(temp.c_str());
     errno = why;
     return false;
+}
+
+int open_file_atomically(const std::string &path, const std::string &bytes)
+{
+    const std::string temp = path + ".new";
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0666);
+    if (fd < 0)
+        return -1;
+    if (write_fully(fd, bytes) && std::rename(temp.c_str(), path.c_str()) == 0)
+        return fd;
+    const int why = errno;
+    close(fd);
+    unlink(temp.c_str());
+    errno = why;
+    return -1;
+}
+
+bool append_to_file(int fd, std::string_view bytes)
+{
+    return write_fully(fd, bytes);
 }

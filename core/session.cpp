@@ -41,6 +41,9 @@ struct SESSION {
     std::string record_path;
     // Kept quietly: a data directory that cannot be written leaves it unwritten.
     std::string last_path;
+    // last_path kept open while the session is recorded, and how much of the stream is in it.
+    int last_fd = -1;
+    size_t last_written = 0;
     std::string replay_path;
     bool verify = false;
     bool reported_mismatch = false;
@@ -63,6 +66,24 @@ bool read_file(const std::string &path, std::string &out)
     return ok;
 }
 
+// Adds what was recorded since the last time to the last session's file. A handheld's launcher ends
+// a game with SIGKILL, when nothing runs at exit: written at every checkpoint, the file then lacks at
+// most the last second, and plays up to its last complete frame.
+void write_last_session()
+{
+    if (session.last_fd < 0)
+        return;
+    const std::string &stream = replay_record_stream();
+    if (stream.size() == session.last_written)
+        return;
+    if (append_to_file(session.last_fd, std::string_view(stream).substr(session.last_written))) {
+        session.last_written = stream.size();
+        return;
+    }
+    close(session.last_fd);
+    session.last_fd = -1;
+}
+
 void write_recording()
 {
     replay_record_finish(nullptr);
@@ -70,8 +91,14 @@ void write_recording()
     if (!session.record_path.empty() && !write_file_atomically(session.record_path, bytes))
         std::fprintf(stderr, "cannot write the recording %s: %s\n", session.record_path.c_str(),
                      std::strerror(errno));
-    if (!session.last_path.empty())
+    if (session.last_fd >= 0) {
+        write_last_session();
+        fsync(session.last_fd);
+        close(session.last_fd);
+        session.last_fd = -1;
+    } else if (!session.last_path.empty()) {
         write_file_atomically(session.last_path, bytes);
+    }
 }
 
 [[noreturn]] void refuse(const std::string &path, const std::string &reason)
@@ -126,6 +153,10 @@ void start_recording(const std::string &record_path, const std::string &last_pat
         header.blobs.push_back(std::move(blob));
     }
     replay_record_start(header);
+    if (!last_path.empty()) {
+        session.last_fd = open_file_atomically(last_path, replay_record_header());
+        session.last_written = 0;
+    }
     // Also after a FATAL line, which ends the program through exit.
     std::atexit(write_recording);
 }
@@ -202,6 +233,8 @@ void session_frame_end()
     if (!replay_recording() && !replay_playing())
         return;
     const REPLAY_STEP step = replay_frame_end(session_check);
+    if (replay_recording() && step.frame % REPLAY_CHECK_FRAMES == 0)
+        write_last_session();
     switch (step.result) {
     case REPLAY_FINISHED:
         set_state(ST_QUIT, 0, 1);
