@@ -11,6 +11,7 @@
 #include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/input.h"
+#include "core/options.h"
 #include "core/pacing.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -187,7 +188,7 @@ void game_init()
     plat_set_display_listener(display_switched);
     surface_calls_init();
     fade_init();
-    if (qorv_config::joystick_support)
+    if (qorv_config::joystick_support && !options.no_joystick)
         joystick_open();
     keymap_init();
     keys_clear();
