@@ -7,13 +7,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/font.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/screen_copy.h"
 #include "sprite/sprite.h"
@@ -243,7 +243,7 @@ void hsc_entry_init()
     for (int i = 4; i > place; i--)
         hiscores[i] = hiscores[i - 1];
     hiscores[place].score = last_score;
-    std::strcpy(hiscores[place].name, "    ");
+    name_set(hiscores[place], "    ");
     entry_name = hiscores[place].name;
     entry_len = 0;
 

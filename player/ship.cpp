@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
@@ -14,8 +15,6 @@
 #include "player/weapon.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
-
-SPRITE *player = nullptr;
 
 namespace {
 
@@ -91,6 +90,12 @@ void player_bank(SPRITE *s, PLAYER *p, int d)
 PLAYER *player_data()
 {
     return static_cast<PLAYER *>(player->data);
+}
+
+void player_score_add(int32_t points)
+{
+    PLAYER *p = player_data();
+    p->score = static_cast<int32_t>(std::min<int64_t>(int64_t(p->score) + points, INT32_MAX));
 }
 
 void player_add()

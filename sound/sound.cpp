@@ -9,10 +9,18 @@
 #include <string>
 
 #include "core/data_dir.h"
+#include "core/input.h"
 
 int32_t sound_enabled = 0;
 int32_t volume = 64;
 int32_t fx_volume = 2;
+
+void sound_reset()
+{
+    sound_enabled = 0;
+    volume = 64;
+    fx_volume = 2;
+}
 uint32_t music_files_loaded = 0;
 
 namespace {
@@ -85,10 +93,22 @@ void tracks_drop()
     taken.fill(false);
 }
 
+// A volume button pressed: true when the volume changed.
+bool volume_button(bool up)
+{
+    const int32_t before = volume;
+    if (up)
+        volume_up();
+    else
+        volume_down();
+    return volume != before;
+}
+
 }  // namespace
 
 void sound_init()
 {
+    input_set_volume_buttons(volume_button);
     // Sound started again (a new session in the same program, perhaps of another data directory)
     // loads its tracks afresh.
     tracks_drop();

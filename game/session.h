@@ -1,18 +1,13 @@
 // A run of the program as a session: every run records itself (to "last-session.qrp" and to the
-// file of --record), or plays a recorded session back; and the files that belong to the player.
+// file of --record), or plays a recorded session back.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "core/options.h"
+#include "core/session_files.h"
+#include "game/options.h"
 #include "platform/replay.h"
-
-// Opens one of the player's files that a session reads at its start, for reading; null when
-// there is none. While a recording plays, its copy from the recording is served instead.
-FILE *session_file_open(const char *name);
-// False while a recording plays: nothing of the player's is written then.
-bool session_may_write();
 
 // Before game_init: starts the playback or the recording the options ask for. A replay file that
 // cannot be played ends the program here with one line on stderr and status 2.

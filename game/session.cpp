@@ -1,6 +1,5 @@
-// Sessions: the recording every run makes of itself, playback and verification of a recording,
-// and the player's files.
-#include "core/session.h"
+// Sessions: the recording every run makes of itself, and playback and verification of a recording.
+#include "game/session.h"
 
 #include <unistd.h>
 
@@ -36,7 +35,6 @@ constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg",
 constexpr uintmax_t max_replay_size = 64u << 20;
 
 struct SESSION {
-    bool sandboxed = false;
     // The file the player asked for, or empty.
     std::string record_path;
     // Kept quietly: a data directory that cannot be written leaves it unwritten.
@@ -140,7 +138,7 @@ void start_playback(const OPTIONS &o)
 
 void start_recording(const std::string &record_path, const std::string &last_path, bool sandboxed)
 {
-    session.sandboxed = sandboxed;
+    session_files_sandbox(sandboxed);
     session.record_path = record_path;
     session.last_path = last_path;
     REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), {}};
@@ -161,14 +159,6 @@ void start_recording(const std::string &record_path, const std::string &last_pat
     std::atexit(write_recording);
 }
 
-const REPLAY_BLOB *played_blob(const char *name)
-{
-    for (const REPLAY_BLOB &b : replay_play_header().blobs)
-        if (b.name == name)
-            return &b;
-    return nullptr;
-}
-
 // Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
 void hash_value(uint64_t &h, const auto &v)
 {
@@ -182,26 +172,6 @@ void hash_value(uint64_t &h, const auto &v)
 }
 
 }  // namespace
-
-FILE *session_file_open(const char *name)
-{
-    if (!replay_playing())
-        return session.sandboxed ? nullptr : std::fopen(player_file(name).c_str(), "r");
-    const REPLAY_BLOB *blob = played_blob(name);
-    if (blob == nullptr || !blob->present)
-        return nullptr;
-    FILE *f = std::tmpfile();
-    if (f == nullptr)
-        return nullptr;
-    std::fwrite(blob->data.data(), 1, blob->data.size(), f);
-    std::rewind(f);
-    return f;
-}
-
-bool session_may_write()
-{
-    return !replay_playing() && !session.sandboxed;
-}
 
 void session_begin(const OPTIONS &o)
 {

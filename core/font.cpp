@@ -1,5 +1,5 @@
 // Bitmap fonts: six glyph strips rendered into monospaced text surfaces.
-#include "frontend/font.h"
+#include "core/font.h"
 
 #include <cstdint>
 #include <cstring>
@@ -145,12 +145,6 @@ SDL_Surface *font_render(const char *text, int font)
         SDL_BlitSurface(f.surface, &src, s, &dst);
     }
     return s;
-}
-
-bool font_has_glyph(int font, char c)
-{
-    const char *charset = font_defs[font].charset;
-    return c != '\0' && charset[glyph_index(charset, c)] != '\0';
 }
 
 void font_print(const char *text, int font, int x, int y)

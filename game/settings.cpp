@@ -1,5 +1,5 @@
 // Settings kept between runs, read at start and written whenever the player changes one.
-#include "core/settings.h"
+#include "game/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/session.h"
+#include "core/session_files.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "sound/sound.h"
 
@@ -37,6 +39,33 @@ constexpr const char *file_name = "settings.txt";
 SETTINGS current;
 // Off until settings_load: the tests' sessions never read or write a settings file.
 bool active = false;
+
+// How long settings changed outside play wait, so that a run of presses is written once.
+constexpr uint32_t SETTLE_MS = 1000;
+// Changed and not written yet, since changed_at (the unrecorded clock).
+bool pending = false;
+uint32_t changed_at = 0;
+bool played = false;
+
+void settings_write()
+{
+    pending = false;
+    if (session_may_write())
+        write_file_atomically(player_file(file_name), settings_text(current));
+}
+
+// What changed is kept to be written (settings_frame, settings_flush).
+void save_changed(uint32_t what)
+{
+    // Only what changed: a display asked for on the command line is for that run alone.
+    current.known |= what;
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
+    for (const SETTING_ROW &row : rows)
+        if (what & row.bit)
+            current.*row.value = now.*row.value;
+    pending = true;
+    changed_at = plat_clock_unrecorded();
+}
 
 }  // namespace
 
@@ -80,7 +109,10 @@ bool settings_parse(const std::string &text, SETTINGS &into)
 void settings_load()
 {
     active = true;
+    settings_listen(save_changed);
     current = SETTINGS{};
+    pending = false;
+    played = false;
     // Through the session: a recording being played brings the settings it started with.
     if (FILE *f = session_file_open(file_name)) {
         std::string text;
@@ -117,16 +149,16 @@ void settings_apply()
         sound_set_volume(current.volume);
 }
 
-void settings_changed(uint32_t what)
+void settings_frame(bool in_play)
 {
-    if (!active)
-        return;
-    // Only what changed: a display asked for on the command line is for that run alone.
-    current.known |= what;
-    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
-    for (const SETTING_ROW &row : rows)
-        if (what & row.bit)
-            current.*row.value = now.*row.value;
-    if (session_may_write())
-        write_file_atomically(player_file(file_name), settings_text(current));
+    const bool left_play = played && !in_play;
+    played = in_play;
+    if (pending && !in_play && (left_play || plat_clock_unrecorded() - changed_at >= SETTLE_MS))
+        settings_write();
+}
+
+void settings_flush()
+{
+    if (pending)
+        settings_write();
 }

@@ -1,7 +1,5 @@
-// Program start-up, the game states and the main loop.
-#include "core/image_cache.h"
-#include "core/pixels.h"
-#include "core/state.h"
+// Program start-up, the game-state machine and the main loop.
+#include "game/main.h"
 
 #include <array>
 #include <cstdlib>
@@ -10,30 +8,27 @@
 
 #include "core/blit.h"
 #include "core/data_dir.h"
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "core/input.h"
 #include "core/options.h"
 #include "core/pacing.h"
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/pixels.h"
+#include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/gameover.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
-#include "qorv_config.h"
+#include "game/session.h"
+#include "game/settings.h"
 #include "platform/display.h"
 #include "platform/pad.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
 #include "stage/stage.h"
-
-int32_t state_main = 0;
-int32_t state_sub = 0;
-int32_t state_init = 0;
-
-SDL_Surface *screen = nullptr;
+#include "qorv_config.h"
 
 namespace {
 
@@ -152,16 +147,6 @@ bool on_screens()
 
 }  // namespace
 
-void set_state(int main, int sub, int init)
-{
-    if (main >= 0)
-        state_main = main;
-    if (sub >= 0)
-        state_sub = sub;
-    if (init >= 0)
-        state_init = init;
-}
-
 void game_init()
 {
     if (plat_display_missing())
@@ -209,6 +194,7 @@ bool main_loop_frame()
 {
     if (state_main == ST_QUIT)
         return false;
+    const bool played = state_main == ST_PLAYING;
     event_poll();
     const bool screens = on_screens();
     state_dispatch();
@@ -219,6 +205,7 @@ bool main_loop_frame()
     fps_display();
     plat_flip(screen);
     pacing_frame();
+    settings_frame(played || state_main == ST_PLAYING);
     session_frame_end();
     return state_main != ST_QUIT;
 }
@@ -228,6 +215,7 @@ void game_run()
     music_play("intro");
     while (main_loop_frame()) {
     }
+    settings_flush();
     hiscore_save();
     std::exit(session_end());
 }
