@@ -8,6 +8,7 @@
 #include "core/preferences.h"
 #include "core/session_files.h"
 #include "core/state.h"
+#include "platform/display.h"
 #include "platform/pad.h"
 
 std::array<int32_t, KEY_TABLE_SIZE> keys{};
@@ -65,8 +66,7 @@ void screenshot()
     char name[32];
     std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
     screenshot_no++;
-    if (SDL_RWops *rw = SDL_RWFromFile(name, "wb"))
-        SDL_SaveBMP_RW(screen, rw, 1);
+    plat_save_bmp(screen, name);
 }
 
 void button(int number, bool down)

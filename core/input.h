@@ -24,6 +24,8 @@ enum : int {
 extern std::array<int32_t, KEY_TABLE_SIZE> keys;
 // SDL key code of each logical key.
 extern std::array<int32_t, KEY_COUNT> keymap;
+// The number of the next screenshot file.
+// Kept: never reset while the program runs.
 extern int screenshot_no;
 // Nothing held and screenshots numbered from 0 again, as a program starts.
 void input_reset();

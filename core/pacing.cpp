@@ -27,6 +27,7 @@ std::array<float, SAMPLES> samples{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 int sample_index = 0;
 uint32_t last_ticks = 0;
 
+// Kept: never cleared while the program runs, not when the overlay goes off nor when a stage ends.
 std::array<int32_t, FPS_HISTORY> fps_history{};
 int fps_index = 0;
 int32_t fps_shown = 0;

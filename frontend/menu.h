@@ -83,6 +83,8 @@ extern MENU difficulty_menu;
 extern MENU fps_menu;
 
 extern int32_t menu_key_delay;
+// The highlighted item's swing.
+// Kept: one angle for every menu, never reset.
 extern float menu_phase;
 extern uint32_t pause_start;
 // The three as a program starts with them.

@@ -10,7 +10,8 @@
 #include "platform/replay.h"
 
 // Before game_init: starts the playback or the recording the options ask for. A replay file that
-// cannot be played ends the program here with one line on stderr and status 2.
+// cannot be played, or a --record file that could not be written, ends the program here with one
+// line on stderr and status 2.
 void session_begin(const OPTIONS &o);
 // Records to `path` alone, as if no player file existed, and writes none (for making recordings
 // that do not depend on the machine).
@@ -18,7 +19,8 @@ void session_begin_sandboxed(const std::string &path);
 
 // At the end of every frame: the recording's frame mark and checkpoints, or the playback's checks.
 void session_frame_end();
-// After the main loop: finishes the recording or reports the playback; returns the exit status.
+// After the main loop: finishes and writes the recording or reports the playback; returns the exit
+// status, 1 when the recording asked for with --record could not be written.
 int session_end();
 
 // The game's state and screen as a checkpoint sees them.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <sstream>
 
 #include "core/data_dir.h"
@@ -39,6 +38,9 @@ constexpr const char *file_name = "settings.txt";
 SETTINGS current;
 // Off until settings_load: the tests' sessions never read or write a settings file.
 bool active = false;
+// A file there that could not be used (unreadable, not a plain file, too large) or that the player
+// made read-only is the player's to mend: it is not written over.
+bool left_alone = false;
 
 // How long settings changed outside play wait, so that a run of presses is written once.
 constexpr uint32_t SETTLE_MS = 1000;
@@ -50,7 +52,7 @@ bool played = false;
 void settings_write()
 {
     pending = false;
-    if (session_may_write())
+    if (session_may_write() && !left_alone)
         write_file_atomically(player_file(file_name), settings_text(current));
 }
 
@@ -114,16 +116,10 @@ void settings_load()
     pending = false;
     played = false;
     // Through the session: a recording being played brings the settings it started with.
-    if (FILE *f = session_file_open(file_name)) {
-        std::string text;
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        std::fclose(f);
-        if (!settings_parse(text, current))
-            current = SETTINGS{};
-    }
+    const SESSION_FILE f = session_file(file_name);
+    left_alone = f.status == READ_REFUSED;
+    if (f.status == READ_DONE && !settings_parse(f.bytes, current))
+        current = SETTINGS{};
     if (current.known & SETTING_FULLSCREEN)
         plat_set_fullscreen(current.fullscreen);
 }

@@ -39,6 +39,9 @@ struct PLAT_FIT {
 };
 PLAT_FIT plat_fit(int display_w, int display_h, int width, int height);
 
+// Writes the surface as a BMP file; nothing when the file cannot be made.
+void plat_save_bmp(SDL_Surface *surface, const char *file);
+
 // Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
 int plat_flip(SDL_Surface *surface);
 

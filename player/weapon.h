@@ -20,7 +20,8 @@ struct PL_SHIELD_BALL {
     float angle_speed;
 };
 
-// Chooses the next killray's picture; kept across games.
+// Chooses the next killray's picture.
+// Kept: never reset, so a new game goes on from the last one.
 extern int32_t killray_toggle;
 // As a program starts with it.
 void weapon_reset();

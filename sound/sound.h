@@ -1,4 +1,4 @@
-// Sound effects and music through SDL_mixer.
+// Sound effects and music, played through the platform's mixer (platform/audio).
 #pragma once
 
 #include <cstdint>

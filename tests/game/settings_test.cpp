@@ -2,9 +2,15 @@
 #include "platform/pad.h"
 #include "tests/support/harness.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "core/data_dir.h"
 #include "core/difficulty.h"
@@ -200,6 +206,78 @@ TEST_F(SettingsStart, NothingIsLostAtQuit)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_text(file()), "difficulty 2\n");
+}
+
+// A settings file that is there but cannot be used gives the defaults and is not written over
+// by a change: one that cannot be read, a folder, a pipe, one too large to be settings, and one the
+// player made read-only (which is read as usual).
+TEST_F(SettingsStart, AFileThatCannotBeUsedOrIsReadOnlyIsLeftAlone)
+{
+    const std::string big = "difficulty 2\n" + std::string(player_file_limit, ' ');
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        int32_t difficulty_read;
+    };
+    const std::vector<Case> cases = {
+        {"a link to itself", [&] { fs::create_symlink("settings.txt", file()); }, 0},
+        {"a folder", [&] { fs::create_directory(file()); }, 0},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); }, 0},
+        {"larger than settings can be", [&] { write_text(file(), big); }, 0},
+        {"read-only",
+         [&] {
+             write_text(file(), "difficulty 2\n");
+             fs::permissions(file(), fs::perms::owner_read);
+         },
+         2},
+        {"unreadable",
+         [&] {
+             write_text(file(), "difficulty 2\n");
+             fs::permissions(file(), fs::perms::owner_write);
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file());
+        c.make();
+        if (std::string(c.what) == "unreadable" && access(file().c_str(), R_OK) == 0) {
+            std::printf("[ SKIPPED  ] %s: this user reads files of any mode\n", c.what);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(file().c_str(), &before), 0);
+        difficulty = 1;
+        settings_load();
+        settings_apply();
+        EXPECT_EQ(difficulty, c.difficulty_read == 0 ? 1 : c.difficulty_read);
+        difficulty = 1;
+        settings_changed(SETTING_DIFFICULTY);
+        settings_flush();
+        struct stat after {};
+        ASSERT_EQ(lstat(file().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        for (const auto &entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find("settings.txt."), std::string::npos) << entry.path();
+    }
+    fs::remove_all(file());
+}
+
+// A settings file that is a link is written to the file it points to; the link stays.
+TEST_F(SettingsStart, ALinkedFileIsWrittenWhereTheLinkPoints)
+{
+    fs::create_directories(fs::path(dir) / "sync");
+    write_text(fs::path(dir) / "sync" / "settings", "volume 96\n");
+    fs::create_symlink("sync/settings", file());
+    settings_load();
+    difficulty = 2;
+    settings_changed(SETTING_DIFFICULTY);
+    settings_flush();
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(read_text(fs::path(dir) / "sync" / "settings"), "difficulty 2\nvolume 96\n");
+    fs::remove(file());
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include "platform/pad.h"
 #include "tests/support/harness.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +11,6 @@
 #include "frontend/menu.h"
 #include "platform/controls.h"
 #include "qorv_config.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -183,10 +179,7 @@ TEST_F(MappingTest, MappingFileMapsOtherPadsAndKeysAndNamesItsMistakes)
                              "key no such key = A\n"
                              "[joystick]\n"
                              "button 1 = A\n";
-    const fs::path file = fs::path(::testing::TempDir()) / ("qorv_controls_" + std::to_string(getpid()) + ".txt");
-    std::ofstream(file) << text;
-    const std::vector<std::string> complaints = plat_controls_load(file.c_str());
-    fs::remove(file);
+    const std::vector<std::string> complaints = plat_controls_add(text);
     EXPECT_EQ(complaints, (std::vector<std::string>{
                               "line 9: buttons are 0 to 31",
                               "line 10: unknown control JUMP",
@@ -194,7 +187,6 @@ TEST_F(MappingTest, MappingFileMapsOtherPadsAndKeysAndNamesItsMistakes)
                               "line 18: sections are [keyboard] and [pad NAME]",
                               "line 19: outside [keyboard] or [pad NAME]",
                           }));
-    EXPECT_TRUE(plat_controls_load("/nonexistent/controls.txt").empty());
 
     plat_pad_select("RETRO PAD 2 (USB)");
     std::vector<CASE> cases = {

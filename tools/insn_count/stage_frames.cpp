@@ -19,7 +19,7 @@
 
 extern "C" __attribute__((noinline, used)) void qorv_measure_mark()
 {
-    // Kept as a call of its own, so that the plugin sees its code run.
+    // A call of its own, so that the plugin sees its code run.
     asm volatile("" ::: "memory");
 }
 
