@@ -19,6 +19,7 @@
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
+#include "game/options.h"
 #include "game/session.h"
 #include "game/settings.h"
 #include "platform/display.h"
@@ -175,7 +176,7 @@ void game_init()
     controls_load();
     plat_set_focus_listener(focus_pauses);
     plat_set_display_listener(display_switched);
-    if (qorv_config::joystick_support)
+    if (qorv_config::joystick_support && !options.no_joystick)
         joystick_open();
     keymap_init();
     keys_clear();
