@@ -22,6 +22,7 @@
 #include "qorv_config.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 int32_t state_main = 0;
@@ -95,7 +96,8 @@ void display_switched()
 void playing_init()
 {
     sound_play(SND_HIT);
-    music_play("stage1");
+    // A practice game opens with its own stage's music.
+    music_play(practice_on() ? ("stage" + std::to_string(practice.stage)).c_str() : "stage1");
     stage_start();
 }
 

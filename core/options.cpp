@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/data_dir.h"
+#include "stage/practice.h"
 #include "qorv_config.h"
 
 OPTIONS options;
@@ -29,7 +30,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 7> option_rows = {{
+constexpr std::array<OPTION_ROW, 9> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -58,6 +59,22 @@ constexpr std::array<OPTION_ROW, 7> option_rows = {{
      [](OPTIONS &o, const char *) -> const char * {
          o.fullscreen = 0;
          return nullptr;
+     },
+     ACT_NONE},
+    {"--stage", "N", "practice: every game starts at stage N (1 to 5); its score stays off the table",
+     [](OPTIONS &o, const char *v) -> const char * {
+         const std::string_view text(v);
+         if (text.size() != 1 || text[0] < '1' || text[0] > '0' + PRACTICE_STAGE_MAX)
+             return "the stage is 1 to 5";
+         o.stage = text[0] - '0';
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--weapon", "W", "with --stage: start with weapon W (plasma, 2x-plasma, 4x-plasma, fireray, 2x-fireray, "
+                      "4x-fireray, killray, or 0 to 6)",
+     [](OPTIONS &o, const char *v) -> const char * {
+         o.weapon = practice_weapon_from_name(v);
+         return o.weapon < 0 ? "no such weapon" : nullptr;
      },
      ACT_NONE},
     {"--help", nullptr, "print this text and exit", nullptr, ACT_HELP},
@@ -155,6 +172,10 @@ int options_parse(int argc, char **argv, OPTIONS &into, FILE *out, FILE *err)
     }
     if (into.verify && into.replay.empty())
         return usage_error(err, program, "needs --replay", "--verify");
+    if (into.weapon >= 0 && into.stage == 0)
+        return usage_error(err, program, "needs --stage", "--weapon");
+    if (into.stage != 0 && !into.replay.empty())
+        return usage_error(err, program, "a replay plays as it was recorded", "--stage");
     if (!into.record.empty() && !into.replay.empty())
         return usage_error(err, program, "cannot record while replaying", "--record");
     return OPTIONS_RUN;

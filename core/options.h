@@ -13,6 +13,9 @@ struct OPTIONS {
     bool verify = false;
     // For this run: 1 full screen, 0 a window, -1 as the settings (or the build) say.
     int fullscreen = -1;
+    // Stage practice: 0 none, else the stage every game starts at; the weapon -1 for the ship's own.
+    int stage = 0;
+    int weapon = -1;
 };
 
 extern OPTIONS options;

@@ -17,6 +17,7 @@
 #include "core/state.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +28,10 @@ namespace {
 constexpr std::array<const char *, 2> session_file_names = {"highscore.txt", "settings.txt"};
 
 constexpr char last_session_name[] = "last-session.qrp";
+
+// Not a file: a practice run's choice travels as a blob of its own, present only in practice runs, so
+// every other recording stays as it was.
+constexpr char practice_blob_name[] = "practice";
 
 // What the data directory ships, as opposed to what the player's runs leave in it.
 constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg", ".jpeg", ".bmp", ".dat",
@@ -100,6 +105,10 @@ void start_playback(const OPTIONS &o)
         refuse(path, "recorded with " + file.header.episode + ", this is " + episode_name());
     if (file.header.data_hash != data_files_hash())
         refuse(path, "recorded with other data files than " + std::string(data_dir));
+    practice = PRACTICE{};
+    for (const REPLAY_BLOB &b : file.header.blobs)
+        if (b.name == practice_blob_name && (!b.present || !practice_parse(b.data, practice)))
+            refuse(path, "damaged practice choice");
     session.replay_path = path;
     session.verify = o.verify;
     if (o.verify) {
@@ -125,6 +134,8 @@ void start_recording(const std::string &record_path, const std::string &last_pat
             blob.data.clear();
         header.blobs.push_back(std::move(blob));
     }
+    if (practice_on())
+        header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
     replay_record_start(header);
     // Also after a FATAL line, which ends the program through exit.
     std::atexit(write_recording);
@@ -178,6 +189,7 @@ void session_begin(const OPTIONS &o)
         start_playback(o);
         return;
     }
+    practice = PRACTICE{o.stage, o.weapon};
     if (!o.record.empty()) {
         // A file that cannot be written is better known before the game than after it.
         const std::string probe = o.record + ".new";

@@ -19,6 +19,7 @@
 #include "sprite/sprite.h"
 #include "stage/background.h"
 #include "stage/level.h"
+#include "stage/practice.h"
 
 int32_t last_score = 0;
 uint32_t stage_start_ticks = 0;
@@ -106,6 +107,7 @@ void stage_start()
     death_delay = DEATH_DELAY_FRAMES;
     controller_remove_all();
     player_add();
+    practice_apply(*player_data());
     stage_start_ticks = plat_ticks();
     level_start(player_data()->level);
 }
