@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/viewer.h"
 #include "platform/platform.h"
 
 int main(int argc, char **argv)
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     const int status = options_parse(argc, argv, options, stdout, stderr);
     if (status != OPTIONS_RUN)
         return status;
+    viewer_keep_command_line(argc, argv);
     data_dir_locate();
     session_begin(options);
     settings_load();

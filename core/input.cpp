@@ -52,15 +52,24 @@ void axis_pair(int value, int negative, int positive)
 
 void screenshot()
 {
-    // A recording being played leaves no files behind.
+    // A recording being played leaves no files behind (the viewer takes its own on request).
     if (!session_may_write())
         return;
+    screenshot_take();
+}
+
+}  // namespace
+
+void screenshot_take()
+{
     char name[32];
     std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
     screenshot_no++;
     if (SDL_RWops *rw = SDL_RWFromFile(name, "wb"))
         SDL_SaveBMP_RW(screen, rw, 1);
 }
+
+namespace {
 
 void button(int number, bool down)
 {

@@ -8,11 +8,13 @@
 
 #include "core/blit.h"
 #include "core/data_dir.h"
+#include "core/options.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/support.h"
+#include "core/viewer.h"
 #include "frontend/font.h"
 #include "frontend/gameover.h"
 #include "frontend/hiscore.h"
@@ -223,8 +225,11 @@ bool main_loop_frame()
 void game_run()
 {
     music_play("intro");
-    while (main_loop_frame()) {
-    }
+    if (session_watching())
+        viewer_run(options.from);
+    else
+        while (main_loop_frame()) {
+        }
     hiscore_save();
     std::exit(session_end());
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/data_dir.h"
@@ -30,7 +31,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 9> option_rows = {{
+constexpr std::array<OPTION_ROW, 10> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -46,6 +47,15 @@ constexpr std::array<OPTION_ROW, 9> option_rows = {{
     {"--verify", nullptr, "with --replay: run headless at full speed and check every checkpoint",
      [](OPTIONS &o, const char *) -> const char * {
          o.verify = true;
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--from", "N", "with --replay: start showing at frame N (the frames before it run unseen)",
+     [](OPTIONS &o, const char *v) -> const char * {
+         const std::string_view text(v);
+         if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+             return "not a frame number";
+         o.from = static_cast<uint32_t>(std::stoul(std::string(text)));
          return nullptr;
      },
      ACT_NONE},
@@ -117,6 +127,10 @@ void options_usage(FILE *to, const char *program)
     const std::string episode = folder.size() > 1 && folder[0] == '_' ? folder.substr(1) : folder;
     std::fprintf(to,
                  "\n"
+                 "Watching a recording (--replay without --verify): Space pauses and resumes, . steps a\n"
+                 "frame while paused, 1 2 3 4 choose 1x 2x 4x 8x speed, Right and Left jump a second\n"
+                 "forward and back (Page Down and Page Up ten), F12 saves a screenshot, Escape stops.\n"
+                 "\n"
                  "Keys: the arrows steer, Space or Left Ctrl fires, Escape pauses, F12 saves a screenshot,\n"
                  "+ and - set the volume, F11 or Alt+Enter switch between full screen and window.\n"
                  "A pad works with the console's numbering; Xbox-style pads are recognised by name.\n"
@@ -172,6 +186,8 @@ int options_parse(int argc, char **argv, OPTIONS &into, FILE *out, FILE *err)
     }
     if (into.verify && into.replay.empty())
         return usage_error(err, program, "needs --replay", "--verify");
+    if (into.from != 0 && (into.replay.empty() || into.verify))
+        return usage_error(err, program, "for watching a replay only", "--from");
     if (into.weapon >= 0 && into.stage == 0)
         return usage_error(err, program, "needs --stage", "--weapon");
     if (into.stage != 0 && !into.replay.empty())

@@ -1,6 +1,7 @@
 // The command line: what the player asked for when starting the program.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,8 @@ struct OPTIONS {
     // Stage practice: 0 none, else the stage every game starts at; the weapon -1 for the ship's own.
     int stage = 0;
     int weapon = -1;
+    // With replay: the frame the viewer starts showing at (the frames before it run unseen).
+    uint32_t from = 0;
 };
 
 extern OPTIONS options;

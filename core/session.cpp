@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -101,8 +102,17 @@ void start_playback(const OPTIONS &o)
     const std::string problem = replay_parse(bytes, file);
     if (!problem.empty())
         refuse(path, problem);
-    if (file.header.episode != episode_name())
-        refuse(path, "recorded with " + file.header.episode + ", this is " + episode_name());
+    if (file.header.episode != episode_name()) {
+        // The name comes from the file: only a plain one is shown, and named as the program that plays it.
+        const std::string &other = file.header.episode;
+        const bool plain = !other.empty() && other.size() <= 32 &&
+                           std::all_of(other.begin(), other.end(), [](unsigned char c) {
+                               return std::islower(c) || std::isdigit(c) || c == '_';
+                           });
+        if (!plain)
+            refuse(path, "recorded with another game's data, this is " + episode_name());
+        refuse(path, "recorded with " + other + ", this is " + episode_name() + ": play it with qorv_" + other);
+    }
     if (file.header.data_hash != data_files_hash())
         refuse(path, "recorded with other data files than " + std::string(data_dir));
     practice = PRACTICE{};
@@ -176,6 +186,11 @@ FILE *session_file_open(const char *name)
     std::fwrite(blob->data.data(), 1, blob->data.size(), f);
     std::rewind(f);
     return f;
+}
+
+bool session_watching()
+{
+    return replay_playing() && !session.verify;
 }
 
 bool session_may_write()

@@ -11,6 +11,8 @@
 // Opens one of the player's files that a session reads at its start, for reading; null when
 // there is none. While a recording plays, its copy from the recording is served instead.
 FILE *session_file_open(const char *name);
+// A recording is played to be watched (not verified).
+bool session_watching();
 // False while a recording plays: nothing of the player's is written then.
 bool session_may_write();
 

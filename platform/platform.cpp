@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/controls.h"
+#include "platform/overlay.h"
 #include "platform/replay.h"
 #include "qorv_config.h"
 
@@ -267,6 +268,10 @@ SDL_Surface *display = nullptr;
 // The game's own surface when the display is enlarged; null when the game draws on the display.
 SDL_Surface *game_surface = nullptr;
 int scale = 1;
+// Faster viewing of a recording shows only every n-th frame.
+int present_every = 1;
+int present_count = 0;
+void (*viewer_key)(int sym) = nullptr;
 int offset_x = 0;
 int offset_y = 0;
 int desktop_w = -1;
@@ -423,15 +428,11 @@ int live_poll_event(SDL_Event *event)
     return 0;
 }
 
-// While a recording plays, the player's own input only ends it: the window's quit reaches the game.
+// While a recording plays, the player's own input only ends it or steers the viewer: the window's
+// quit reaches the game.
 int playback_poll_event(SDL_Event *event)
 {
-    SDL_Event live;
-    bool quit = quit_seen != 0;
-    quit_seen = 0;
-    while (SDL_PollEvent(&live))
-        quit = quit || live.type == SDL_QUIT;
-    if (quit) {
+    if (!plat_viewer_poll()) {
         replay_play_stop();
         if (event != nullptr) {
             *event = SDL_Event{};
@@ -585,14 +586,78 @@ void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int 
     }
 }
 
+namespace {
+
+int present(SDL_Surface *surface)
+{
+    SDL_Surface *shown = surface;
+    int unit = 1;
+    if (surface == game_surface && game_surface != nullptr && display != nullptr) {
+        plat_scale_copy(game_surface, display, scale, offset_x, offset_y);
+        shown = display;
+        unit = scale;
+    }
+    if (overlay_text().empty())
+        return SDL_Flip(shown);
+    overlay_draw(shown, unit);
+    const int result = SDL_Flip(shown);
+    overlay_restore(shown);
+    return result;
+}
+
+}  // namespace
+
+void plat_set_present_every(int n)
+{
+    present_every = std::max(1, n);
+    present_count = 0;
+}
+
+void plat_present_again(SDL_Surface *surface)
+{
+    present(surface);
+}
+
+void plat_set_viewer_listener(void (*key)(int sym))
+{
+    viewer_key = key;
+}
+
+bool plat_viewer_poll()
+{
+    SDL_Event live;
+    bool quit = quit_seen != 0;
+    quit_seen = 0;
+    while (SDL_PollEvent(&live)) {
+        quit = quit || live.type == SDL_QUIT;
+        if (live.type == SDL_KEYDOWN && viewer_key != nullptr)
+            viewer_key(live.key.keysym.sym);
+    }
+    return !quit;
+}
+
+void plat_audio_pause(bool paused)
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        SDL_PauseAudio(paused ? 1 : 0);
+}
+
+void plat_restart(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    SDL_Quit();
+    execv("/proc/self/exe", argv.data());
+}
+
 int plat_flip(SDL_Surface *surface)
 {
     int result = 0;
-    if (surface == game_surface && game_surface != nullptr && display != nullptr) {
-        plat_scale_copy(game_surface, display, scale, offset_x, offset_y);
-        result = SDL_Flip(display);
-    } else {
-        result = SDL_Flip(surface);
+    if (++present_count >= present_every) {
+        present_count = 0;
+        result = present(surface);
     }
     // A recording being played keeps its own pace.
     if constexpr (qorv_config::flip_pacing != 0) {

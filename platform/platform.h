@@ -49,6 +49,22 @@ int plat_fullscreen();
 // Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
 int plat_flip(SDL_Surface *surface);
 
+// Watching a recording: the keys the player presses (SDL key symbols) go to `key`; they never reach
+// the game, which plays what was recorded.
+void plat_set_viewer_listener(void (*key)(int sym));
+// Takes the player's live events while no frame of the recording runs (a paused viewer): keys to the
+// listener; false once the window was closed.
+bool plat_viewer_poll();
+// Only every n-th flip reaches the display (the viewer's faster speeds); 1 shows every frame.
+void plat_set_present_every(int n);
+// Shows the game's surface again as the last flip did, with the overlay as it is now.
+void plat_present_again(SDL_Surface *surface);
+
+// Holds or lets go of the sound (a paused viewer, frames run unseen).
+void plat_audio_pause(bool paused);
+// Ends SDL and runs this program again with `args` (args[0] the program); returns only on failure.
+void plat_restart(const std::vector<std::string> &args);
+
 // Copies a 16-bit surface onto a 16-bit display enlarged `factor` times, nearest pixel, its top
 // left corner at (x, y) of the display; used by plat_flip on desktops. Both surfaces must fit.
 void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int y);

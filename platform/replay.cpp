@@ -5,6 +5,7 @@
 // calls. Small clock steps take a single byte, so a frame without input is three bytes.
 #include "platform/replay.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -194,6 +195,8 @@ struct PLAYER {
     bool drift = false;
     bool stopped = false;
     bool started_pace = false;
+    // The viewer's speed: the recorded pace divided by it.
+    uint32_t speed = 1;
     uint32_t first_tick = 0;
     uint32_t real_start = 0;
 };
@@ -215,7 +218,7 @@ void pace_playback()
         play.real_start = SDL_GetTicks();
         return;
     }
-    const uint32_t due = play.last_tick - play.first_tick;
+    const uint32_t due = (play.last_tick - play.first_tick) / play.speed;
     const uint32_t now = SDL_GetTicks() - play.real_start;
     // A long gap (the recording paused, the machine asleep) is not waited out in full.
     if (due > now && due - now < 1000)
@@ -428,6 +431,29 @@ void replay_play_start(REPLAY_FILE file, bool paced)
 bool replay_playing()
 {
     return play.on;
+}
+
+void replay_play_set_speed(uint32_t speed)
+{
+    play.speed = std::max<uint32_t>(1, speed);
+    // The pace starts anew from the next frame at the new speed.
+    play.started_pace = false;
+}
+
+void replay_play_set_paced(bool paced)
+{
+    play.paced = paced;
+    play.started_pace = false;
+}
+
+uint32_t replay_play_length()
+{
+    return play.file.frames;
+}
+
+uint32_t replay_play_clock()
+{
+    return play.last_tick;
 }
 
 void replay_play_stop()

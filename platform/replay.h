@@ -77,6 +77,13 @@ std::string replay_record_bytes();
 // Playback: the clock and the event source serve the file; `paced` keeps its pace on screen.
 void replay_play_start(REPLAY_FILE file, bool paced);
 bool replay_playing();
+// The viewer's speed: 1 the recorded pace, n times faster.
+void replay_play_set_speed(uint32_t speed);
+// Paced playback keeps the recorded pace; unpaced runs as fast as it can (the viewer's jumps).
+void replay_play_set_paced(bool paced);
+// The recording's length in frames, and its clock as the game last read it (ms).
+uint32_t replay_play_length();
+uint32_t replay_play_clock();
 // The viewer ended the playback; the next frame end says REPLAY_FINISHED.
 void replay_play_stop();
 const REPLAY_HEADER &replay_play_header();

@@ -368,7 +368,7 @@ TEST(Program, BadReplayFilesAreRefusedInOneLineWithStatusTwo)
         {"qorv_episode1", dir, dir / "header.qrp", "truncated header"},
         {"qorv_episode1", dir, dir / "folder.qrp", "is a directory"},
         {"qorv_episode1", dir, dir / "missing.qrp", "cannot read"},
-        {"qorv_ruvo", QORV_BUILD_DIR, corpus / "episode1-pause.qrp", "recorded with episode1, this is ruvo"},
+        {"qorv_ruvo", QORV_BUILD_DIR, corpus / "episode1-pause.qrp", "recorded with episode1, this is ruvo: play it with qorv_episode1"},
         {"qorv_episode1", other, corpus / "episode1-pause.qrp", "recorded with other data files"},
     };
     for (const auto &c : cases) {
