@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/viewer.h"
-#include "platform/platform.h"
+#include "platform/display.h"
 
 int main(int argc, char **argv)
 {

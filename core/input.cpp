@@ -8,7 +8,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/state.h"
-#include "platform/platform.h"
+#include "platform/pad.h"
 #include "sound/sound.h"
 
 std::array<int32_t, KEY_TABLE_SIZE> keys{};

@@ -1,4 +1,6 @@
 // Program start-up, the game states and the main loop.
+#include "core/image_cache.h"
+#include "core/pixels.h"
 #include "core/state.h"
 
 #include <array>
@@ -18,10 +20,12 @@
 #include "frontend/font.h"
 #include "frontend/gameover.h"
 #include "frontend/hiscore.h"
+#include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
-#include "platform/platform.h"
 #include "qorv_config.h"
+#include "platform/display.h"
+#include "platform/pad.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
 #include "stage/practice.h"

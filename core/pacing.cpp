@@ -6,7 +6,7 @@
 
 #include "core/state.h"
 #include "frontend/font.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 
 float frame_factor = 1.0f;
 int32_t difficulty = 0;

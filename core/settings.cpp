@@ -9,7 +9,7 @@
 #include "core/data_dir.h"
 #include "core/pacing.h"
 #include "core/session.h"
-#include "platform/platform.h"
+#include "platform/display.h"
 #include "sound/sound.h"
 
 namespace {

@@ -14,7 +14,8 @@
 #include "core/input.h"
 #include "core/state.h"
 #include "platform/overlay.h"
-#include "platform/platform.h"
+#include "platform/display.h"
+#include "platform/pad.h"
 #include "platform/replay.h"
 
 namespace {

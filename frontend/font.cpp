@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/image_cache.h"
 #include "core/state.h"
 #include "core/support.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/font.h"

@@ -3,10 +3,11 @@
 #include "frontend/splash.h"
 
 #include "core/blit.h"
+#include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "frontend/font.h"
 #include "frontend/menu.h"
 

@@ -1,4 +1,5 @@
 // The player ship: its creation, steering, firing, banking and the hit and respawn cycle.
+#include "core/support.h"
 #include "player/player.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "effects/particle.h"
 #include "player/homing.h"
 #include "player/pickup.h"

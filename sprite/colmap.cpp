@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/image_cache.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/spatial.h"

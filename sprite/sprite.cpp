@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/blit.h"
+#include "core/image_cache.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/colmap.h"

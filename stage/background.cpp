@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "core/blit.h"
+#include "core/image_cache.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/sprite.h"

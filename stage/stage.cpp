@@ -11,7 +11,7 @@
 #include "core/support.h"
 #include "enemies/enemy.h"
 #include "enemies/ground.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "player/player.h"
 #include "player/status.h"
 #include "sound/sound.h"

@@ -33,8 +33,8 @@
 
 #include "core/blit.h"
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "effects/bonus.h"
 #include "frontend/menu.h"
 #include "platform/controls.h"

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/options.h"
 #include "core/session.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "frontend/menu.h"
 #include "player/player.h"
 #include "sound/sound.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "stage/stage.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "effects/particle.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "player/pickup.h"
 #include "player/weapon.h"
 #include "stage/stage.h"

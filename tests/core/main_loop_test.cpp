@@ -10,6 +10,7 @@
 #include "stage/stage.h"
 #include "tests/core/core_test.h"
 #include "tests/support/harness.h"
+#include "qorv_config.h"
 
 using ::testing::ExitedWithCode;
 

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/options.h"
 #include "core/session.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "effects/bonus.h"
 #include "effects/particle.h"
 #include "frontend/menu.h"

@@ -1,4 +1,5 @@
 // Settings kept between runs: the file's text, and what a start with one brings back.
+#include "platform/pad.h"
 #include "tests/support/harness.h"
 
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include "core/data_dir.h"
 #include "core/pacing.h"
 #include "core/settings.h"
-#include "platform/platform.h"
 #include "sound/sound.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "core/state.h"
 #include "enemies/enemy.h"
 #include "frontend/font.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "stage/stage.h"

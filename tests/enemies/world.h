@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"

@@ -12,7 +12,6 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/support.h"
+#include "core/image_cache.h"
 #include "frontend/font.h"
 #include "frontend/hiscore.h"
+#include "frontend/hiscore_screen.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 #include "tests/frontend/screen_world.h"

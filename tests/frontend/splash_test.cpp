@@ -1,11 +1,11 @@
 // The splash and title screens: the three growing pictures, the fades, the key lock and escape.
+#include "core/image_cache.h"
 #include "frontend/splash.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "core/support.h"
 #include "frontend/font.h"
 #include "frontend/menu.h"
 #include "tests/frontend/screen_world.h"

@@ -1,5 +1,6 @@
 // Desktop pads and the mapping file: a known pad's buttons, hat and stick arrive as the console's,
 // a mapping file can map any pad or key, and losing the window's focus pauses play.
+#include "platform/pad.h"
 #include "tests/support/harness.h"
 
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include "core/state.h"
 #include "frontend/menu.h"
 #include "platform/controls.h"
-#include "platform/platform.h"
 #include "qorv_config.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/pad.h"
 #include "platform/replay.h"
 #include "tests/support/harness.h"
 

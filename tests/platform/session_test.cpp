@@ -1,11 +1,11 @@
 // The session runner drives the real start-up and main loop with the test clock and injected events.
+#include "platform/clock.h"
 #include "tests/support/harness.h"
 
 #include <csignal>
 
 #include "core/input.h"
 #include "core/state.h"
-#include "platform/platform.h"
 #include "qorv_config.h"
 
 namespace {

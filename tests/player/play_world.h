@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "enemies/enemy.h"

@@ -328,8 +328,9 @@ TEST_F(Sound, MusicThatLoadsButDoesNotStartIsFreed)
     EXPECT_LT(mallinfo2().uordblks, before + 100000);
 }
 
-// rand() values a fork of this process draws now, so the sequence can be compared later.
-std::vector<int> rand_sequence_of_fork(int n)
+// Values a fork of this process draws now from `draw` (the game's rand() or the C library's
+// random()), so the sequence can be compared later.
+std::vector<int> sequence_of_fork(int (*draw)(), int n)
 {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
@@ -337,7 +338,7 @@ std::vector<int> rand_sequence_of_fork(int n)
     if (pid == 0) {
         std::vector<int> v(n);
         for (int &x : v)
-            x = rand();
+            x = draw();
         const ssize_t written = write(fds[1], v.data(), n * sizeof(int));
         _exit(written == static_cast<ssize_t>(n * sizeof(int)) ? 0 : 1);
     }
@@ -357,11 +358,21 @@ void count_buffers(void *, Uint8 *, int)
     mixed_buffers++;
 }
 
-// Plays a track through the mixer for a while; true if the C library's rand() sequence was
-// left alone meanwhile.
-bool music_leaves_rand_alone(const char *name)
+int game_rand()
 {
-    const std::vector<int> expected = rand_sequence_of_fork(8);
+    return rand();
+}
+
+int library_random()
+{
+    return static_cast<int>(random());
+}
+
+// Plays a track through the mixer for a while; true if the sequence of `draw` was left alone
+// meanwhile.
+bool music_leaves_alone(const char *name, int (*draw)() = game_rand)
+{
+    const std::vector<int> expected = sequence_of_fork(draw, 8);
     mixed_buffers = 0;
     Mix_SetPostMix(count_buffers, nullptr);
     music_play(name);
@@ -372,18 +383,20 @@ bool music_leaves_rand_alone(const char *name)
     EXPECT_GT(mixed_buffers.load(), 10) << "the mixer did not run";
     std::vector<int> drawn(8);
     for (int &x : drawn)
-        x = rand();
+        x = draw();
     return drawn == expected;
 }
 
-TEST_F(Sound, RandomVibratoWouldDisturbRand)
+TEST_F(Sound, RandomVibratoDrawsFromTheLibraryNotFromTheGame)
 {
-    // The check below is only worth something if it sees a track that does call random().
+    // The checks below are only worth something if they see a track that does call random(): it
+    // moves the C library's sequence on the sound thread, and the game's rand() is its own.
     write_file(sounds() / "plain.mod", mod_file(0, 0));
     write_file(sounds() / "wobble.mod", mod_file(4, 0x8f));
     init_enabled();
-    EXPECT_TRUE(music_leaves_rand_alone("plain"));
-    EXPECT_FALSE(music_leaves_rand_alone("wobble"));
+    EXPECT_TRUE(music_leaves_alone("plain", library_random));
+    EXPECT_FALSE(music_leaves_alone("wobble", library_random));
+    EXPECT_TRUE(music_leaves_alone("wobble"));
 }
 
 // One episode a test, so that sound starts once in the program, as in the game.
@@ -397,7 +410,7 @@ TEST_P(GeneratedMusic, LeavesRandAlone)
     sound_init();
     ASSERT_EQ(sound_enabled, 1) << data_dir;
     for (const char *track : {"intro", "stage1", "stage2", "stage3", "stage4", "stage5"})
-        EXPECT_TRUE(music_leaves_rand_alone(track)) << data_dir << " " << track;
+        EXPECT_TRUE(music_leaves_alone(track)) << data_dir << " " << track;
 }
 
 // What the mixer puts out after a track starts, up to `bytes` bytes; written on the audio thread.

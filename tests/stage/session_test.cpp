@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "effects/bonus.h"
 #include "enemies/enemy.h"
 #include "frontend/menu.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
 #include "stage/background.h"

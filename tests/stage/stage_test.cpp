@@ -1,10 +1,10 @@
 // The stage loop: level entries on the stage clock, what each command does, the pause, the next
 // level after a boss, the end of the last stage and the countdown after the last life.
+#include "platform/clock.h"
 #include "stage/stage.h"
 
 #include <string>
 
-#include "platform/platform.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "tests/player/play_world.h"

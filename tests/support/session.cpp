@@ -1,4 +1,7 @@
 // The session runner: real start-up, then the real main loop frame by frame with injected joystick events.
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/pad.h"
 #include "tests/support/harness.h"
 
 #include <SDL_mixer.h>
@@ -12,7 +15,6 @@
 #include "core/state.h"
 #include "enemies/swoop.h"
 #include "frontend/menu.h"
-#include "platform/platform.h"
 #include "platform/replay.h"
 #include "player/player.h"
 #include "player/weapon.h"

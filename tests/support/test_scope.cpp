@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/support.h"
 #include "frontend/font.h"
 #include "player/player.h"

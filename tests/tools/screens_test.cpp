@@ -26,6 +26,7 @@
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "frontend/hiscore.h"
+#include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "player/player.h"
 #include "sprite/sprite.h"

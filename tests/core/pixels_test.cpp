@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/support.h"
+#include "core/pixels.h"
 #include "tests/core/core_test.h"
 #include "tests/support/harness.h"
 
