@@ -20,6 +20,8 @@ int main(int argc, char **argv)
     settings_load();
     if (options.fullscreen >= 0)
         plat_set_fullscreen(options.fullscreen);
+    if (options.scale > 0)
+        plat_set_window_scale(options.scale);
     game_init();
     game_run();
 }

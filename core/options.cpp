@@ -31,7 +31,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 10> option_rows = {{
+constexpr std::array<OPTION_ROW, 11> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -68,6 +68,15 @@ constexpr std::array<OPTION_ROW, 10> option_rows = {{
     {"--window", nullptr, "start in a window this time",
      [](OPTIONS &o, const char *) -> const char * {
          o.fullscreen = 0;
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--scale", "N", "a window N times the game (1 to 8; at most what fits the desktop) this time",
+     [](OPTIONS &o, const char *v) -> const char * {
+         const std::string_view text(v);
+         if (text.size() != 1 || text[0] < '1' || text[0] > '8')
+             return "the scale is 1 to 8";
+         o.scale = text[0] - '0';
          return nullptr;
      },
      ACT_NONE},

@@ -14,6 +14,8 @@ struct OPTIONS {
     bool verify = false;
     // For this run: 1 full screen, 0 a window, -1 as the settings (or the build) say.
     int fullscreen = -1;
+    // For this run: the window's enlargement, 0 as the settings (or the desktop) say.
+    int scale = 0;
     // Stage practice: 0 none, else the stage every game starts at; the weapon -1 for the ship's own.
     int stage = 0;
     int weapon = -1;

@@ -24,12 +24,13 @@ struct SETTING_ROW {
     int32_t step;
 };
 
-constexpr std::array<SETTING_ROW, 5> rows = {{
+constexpr std::array<SETTING_ROW, 6> rows = {{
     {"difficulty", SETTING_DIFFICULTY, &SETTINGS::difficulty, 0, 2, 1},
     {"fx_volume", SETTING_FX_VOLUME, &SETTINGS::fx_volume, 0, 4, 1},
     {"show_fps", SETTING_SHOW_FPS, &SETTINGS::show_fps, 0, 1, 1},
     {"volume", SETTING_VOLUME, &SETTINGS::volume, 0, 128, 16},
     {"fullscreen", SETTING_FULLSCREEN, &SETTINGS::fullscreen, 0, 1, 1},
+    {"scale", SETTING_SCALE, &SETTINGS::scale, 1, 8, 1},
 }};
 
 constexpr const char *file_name = "settings.txt";
@@ -94,6 +95,8 @@ void settings_load()
     }
     if (current.known & SETTING_FULLSCREEN)
         plat_set_fullscreen(current.fullscreen);
+    if (current.known & SETTING_SCALE)
+        plat_set_window_scale(current.scale);
 }
 
 bool settings_active()
@@ -123,7 +126,7 @@ void settings_changed(uint32_t what)
         return;
     // Only what changed: a display asked for on the command line is for that run alone.
     current.known |= what;
-    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen(), current.scale};
     for (const SETTING_ROW &row : rows)
         if (what & row.bit)
             current.*row.value = now.*row.value;

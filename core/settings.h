@@ -14,6 +14,8 @@ struct SETTINGS {
     int32_t show_fps = 0;
     int32_t volume = 64;
     int32_t fullscreen = 0;
+    // Written by the player only: the window's enlargement.
+    int32_t scale = 0;
 };
 
 enum : uint32_t {
@@ -22,6 +24,7 @@ enum : uint32_t {
     SETTING_SHOW_FPS = 4,
     SETTING_VOLUME = 8,
     SETTING_FULLSCREEN = 16,
+    SETTING_SCALE = 32,
 };
 
 // The file's text: one "name value" line per known setting. Reading gives false for a damaged text

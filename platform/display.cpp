@@ -29,6 +29,8 @@ SDL_Surface *display = nullptr;
 // The game's own surface when the display is enlarged; null when the game draws on the display.
 SDL_Surface *game_surface = nullptr;
 int scale = 1;
+// The window's enlargement the player asked for; 0 the largest that fits.
+int window_scale_wanted = 0;
 // Faster viewing of a recording shows only every n-th frame.
 int present_every = 1;
 int present_count = 0;
@@ -76,7 +78,7 @@ SDL_Surface *open_enlarged(int width, int height)
     offset_y = 0;
     if (!fullscreen_wanted()) {
         flags &= ~uint32_t(SDL_FULLSCREEN);
-        scale = std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
+        scale = plat_window_scale(width, height, desktop_w, desktop_h);
         mode_w = width * scale;
         mode_h = height * scale;
         if (library_enlarges_window(scale)) {
@@ -252,6 +254,17 @@ int present(SDL_Surface *surface)
 }
 
 }  // namespace
+
+void plat_set_window_scale(int factor)
+{
+    window_scale_wanted = std::max(0, factor);
+}
+
+int plat_window_scale(int width, int height, int desk_w, int desk_h)
+{
+    const int fits = std::max(1, std::min((desk_w - window_margin) / width, (desk_h - window_margin) / height));
+    return window_scale_wanted > 0 ? std::min(window_scale_wanted, fits) : fits;
+}
 
 void plat_set_present_every(int n)
 {

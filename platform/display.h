@@ -33,6 +33,12 @@ int plat_fullscreen();
 // Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
 int plat_flip(SDL_Surface *surface);
 
+// The window's enlargement (whole times the game; 0: the largest that fits the desktop, as without it),
+// for the next time the display opens a window. More than fits is held to what fits.
+void plat_set_window_scale(int factor);
+// The enlargement a window of width x height gets on a desktop of desk_w x desk_h.
+int plat_window_scale(int width, int height, int desk_w, int desk_h);
+
 // Only every n-th flip reaches the display (the viewer's faster speeds); 1 shows every frame.
 void plat_set_present_every(int n);
 // Shows the game's surface again as the last flip did, with the overlay as it is now.

@@ -126,6 +126,11 @@ TEST(Options, PracticeStageAndWeapon)
         std::vector<std::string> args;
         const char *complaint;
     } mistakes[] = {
+        {{"--scale", "9"}, "the scale is 1 to 8: 9"},
+        {{"--scale", "0"}, "the scale is 1 to 8: 0"},
+        {{"--from", "12x", "--replay", "a.qrp"}, "not a frame number: 12x"},
+        {{"--from", "120"}, "for watching a replay only: --from"},
+        {{"--from", "120", "--replay", "a.qrp", "--verify"}, "for watching a replay only: --from"},
         {{"--stage", "0"}, "the stage is 1 to 5: 0"},
         {{"--stage", "6"}, "the stage is 1 to 5: 6"},
         {{"--stage", "12"}, "the stage is 1 to 5: 12"},
@@ -139,4 +144,6 @@ TEST(Options, PracticeStageAndWeapon)
         EXPECT_NE(p.err.find(m.complaint), std::string::npos) << p.err;
     }
     EXPECT_NE(parse({"--help"}).out.find("--stage N"), std::string::npos);
+    EXPECT_EQ(parse({"--scale", "2"}).options.scale, 2);
+    EXPECT_EQ(parse({"--replay", "a.qrp", "--from=600"}).options.from, 600u);
 }
