@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/attract.h"
 #include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/options.h"
@@ -212,9 +213,11 @@ bool main_loop_frame()
 {
     if (state_main == ST_QUIT)
         return false;
+    attract_frame_start();
     event_poll();
     const bool screens = on_screens();
     state_dispatch();
+    attract_after_state();
     // Music that has played is read again here rather than when its next stage starts: in a frame that
     // neither starts nor ends play.
     if (screens && on_screens())
@@ -223,6 +226,7 @@ bool main_loop_frame()
     plat_flip(screen);
     pacing_frame();
     session_frame_end();
+    attract_frame_end();
     return state_main != ST_QUIT;
 }
 

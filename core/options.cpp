@@ -31,7 +31,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 11> option_rows = {{
+constexpr std::array<OPTION_ROW, 12> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -77,6 +77,12 @@ constexpr std::array<OPTION_ROW, 11> option_rows = {{
          if (text.size() != 1 || text[0] < '1' || text[0] > '8')
              return "the scale is 1 to 8";
          o.scale = text[0] - '0';
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--attract", nullptr, "every other time the idle title would show the high scores, play a demo game",
+     [](OPTIONS &o, const char *) -> const char * {
+         o.attract = true;
          return nullptr;
      },
      ACT_NONE},

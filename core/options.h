@@ -16,6 +16,8 @@ struct OPTIONS {
     int fullscreen = -1;
     // For this run: the window's enlargement, 0 as the settings (or the desktop) say.
     int scale = 0;
+    // The attract demo on the idle title (also a setting).
+    bool attract = false;
     // Stage practice: 0 none, else the stage every game starts at; the weapon -1 for the ship's own.
     int stage = 0;
     int weapon = -1;

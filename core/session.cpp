@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/attract.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "player/player.h"
@@ -33,6 +34,8 @@ constexpr char last_session_name[] = "last-session.qrp";
 // Not a file: a practice run's choice travels as a blob of its own, present only in practice runs, so
 // every other recording stays as it was.
 constexpr char practice_blob_name[] = "practice";
+// So is the attract demo's --attract (its setting travels in settings.txt).
+constexpr char attract_blob_name[] = "attract";
 
 // What the data directory ships, as opposed to what the player's runs leave in it.
 constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg", ".jpeg", ".bmp", ".dat",
@@ -116,9 +119,14 @@ void start_playback(const OPTIONS &o)
     if (file.header.data_hash != data_files_hash())
         refuse(path, "recorded with other data files than " + std::string(data_dir));
     practice = PRACTICE{};
-    for (const REPLAY_BLOB &b : file.header.blobs)
+    for (const REPLAY_BLOB &b : file.header.blobs) {
         if (b.name == practice_blob_name && (!b.present || !practice_parse(b.data, practice)))
             refuse(path, "damaged practice choice");
+        if (b.name == attract_blob_name)
+            attract_enable(b.present && b.data == "1");
+        if (b.name == "demo")
+            refuse(path, "an attract demo: it plays on the title with --attract");
+    }
     session.replay_path = path;
     session.verify = o.verify;
     if (o.verify) {
@@ -146,6 +154,8 @@ void start_recording(const std::string &record_path, const std::string &last_pat
     }
     if (practice_on())
         header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
+    if (attract_enabled())
+        header.blobs.push_back(REPLAY_BLOB{attract_blob_name, true, "1"});
     replay_record_start(header);
     // Also after a FATAL line, which ends the program through exit.
     std::atexit(write_recording);
@@ -205,6 +215,7 @@ void session_begin(const OPTIONS &o)
         return;
     }
     practice = PRACTICE{o.stage, o.weapon};
+    attract_enable(o.attract);
     if (!o.record.empty()) {
         // A file that cannot be written is better known before the game than after it.
         const std::string probe = o.record + ".new";

@@ -16,6 +16,8 @@ struct SETTINGS {
     int32_t fullscreen = 0;
     // Written by the player only: the window's enlargement.
     int32_t scale = 0;
+    // Written by the player only: the attract demo on the idle title.
+    int32_t attract = 0;
 };
 
 enum : uint32_t {
@@ -25,6 +27,7 @@ enum : uint32_t {
     SETTING_VOLUME = 8,
     SETTING_FULLSCREEN = 16,
     SETTING_SCALE = 32,
+    SETTING_ATTRACT = 64,
 };
 
 // The file's text: one "name value" line per known setting. Reading gives false for a damaged text

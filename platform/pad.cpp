@@ -314,6 +314,13 @@ bool plat_viewer_poll()
 
 int plat_poll_event(SDL_Event *event)
 {
+    if (replay_demo_playing())
+        return replay_demo_event(event);
+    return plat_poll_event_live(event);
+}
+
+int plat_poll_event_live(SDL_Event *event)
+{
     if (replay_playing())
         return playback_poll_event(event);
     const int result = live_poll_event(event);

@@ -12,6 +12,10 @@
 // Alt+Enter and F11 switch between full screen and window and never reach the game.
 int plat_poll_event(SDL_Event *event);
 
+// While an attract demo plays the game's events come from the demo; this takes the player's own
+// (through the session's recording or playback, as plat_poll_event does otherwise).
+int plat_poll_event_live(SDL_Event *event);
+
 // Adds a mapping file of keys and pads (platform/controls.h); a missing file changes nothing.
 // Returns what it could not read, a line each. Needs SDL's video for the key names.
 std::vector<std::string> plat_controls_load(const char *path);

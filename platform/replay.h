@@ -115,6 +115,19 @@ REPLAY_STEP replay_frame_end(REPLAY_CHECK (*check)());
 // played (or the viewer stopped it).
 REPLAY_STEP replay_play_position();
 
+// An attract demo inside a session: while it plays, the game's clock and events come from the demo
+// (unpaced: the display keeps the pace), and the session's own recording or playback goes on beneath
+// it with the player's input, which only ends the demo.
+void replay_demo_start(REPLAY_FILE file);
+bool replay_demo_playing();
+void replay_demo_stop();
+// Frames of the demo played so far.
+uint32_t replay_demo_frames();
+uint32_t replay_demo_tick();
+int replay_demo_event(SDL_Event *event);
+// At the end of every frame of the demo, after the session's own frame end.
+REPLAY_STEP replay_demo_frame_end(REPLAY_CHECK (*check)());
+
 // Hooks of the platform layer's clock and event source.
 uint32_t replay_tick(uint32_t live);
 uint32_t replay_play_tick();

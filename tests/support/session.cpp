@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 
+#include "core/attract.h"
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/pacing.h"
@@ -208,6 +209,7 @@ void game_reset()
     level_free();
     player = nullptr;
     sound_close();
+    attract_reset();
     replay_off();
     plat_set_clock(nullptr);
     plat_set_focus_listener(nullptr);
