@@ -242,14 +242,14 @@ void boss02_hit(SPRITE *body, SPRITE *shot)
         blast(body);
         body = body_damage(body);
         b = body_record(body);
-        player_data()->score += b->score;
+        player_score_add(b->score);
     }
     if (b->health > 0)
         return;
     blast(body);
     body->type = SP_DELETE;
     player_data()->bossmode = BOSS_DEFEATED;
-    player_data()->score += b->score;
+    player_score_add(b->score);
 }
 
 void boss02_spiral_add(SPRITE *body)

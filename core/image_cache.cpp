@@ -85,9 +85,9 @@ BMP_CACHE *find_by_file(const char *file)
     return e;
 }
 
-}  // namespace
-
-SDL_Surface *loadbmp(const char *file)
+// The cached picture of `file` with one more user, read on first use; a picture that cannot be read
+// or converted ends the program when `fatal`, and gives null otherwise.
+SDL_Surface *load_cached(const char *file, bool fatal)
 {
     if (BMP_CACHE *e = find_by_file(file)) {
         e->refcount++;
@@ -97,11 +97,16 @@ SDL_Surface *loadbmp(const char *file)
 
     SDL_Surface *loaded = IMG_Load(path.data());
     if (!loaded) {
+        if (!fatal)
+            return nullptr;
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant load image %s: %s", path.data(), SDL_GetError());
     }
     SDL_Surface *converted = SDL_DisplayFormat(loaded);
     if (!converted) {
+        SDL_FreeSurface(loaded);
+        if (!fatal)
+            return nullptr;
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), SDL_GetError());
     }
@@ -117,6 +122,18 @@ SDL_Surface *loadbmp(const char *file)
     bmp_cache = e;
     entry_of_file[file] = e;
     return converted;
+}
+
+}  // namespace
+
+SDL_Surface *loadbmp(const char *file)
+{
+    return load_cached(file, true);
+}
+
+SDL_Surface *loadbmp_if_readable(const char *file)
+{
+    return load_cached(file, false);
 }
 
 void unloadbmp_by_surface(SDL_Surface *surface)

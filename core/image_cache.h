@@ -16,6 +16,9 @@ extern BMP_CACHE *bmp_cache;
 extern uint32_t bmp_files_read;
 
 SDL_Surface *loadbmp(const char *file);
+// As loadbmp, but a picture that cannot be read or converted gives null and no message: what start-up only
+// prepares fails, if at all, where the game first uses it.
+SDL_Surface *loadbmp_if_readable(const char *file);
 void unloadbmp_by_surface(SDL_Surface *surface);
 void unloadbmp_by_name(const char *file);
 void bmp_collect();

@@ -214,6 +214,7 @@ bool main_loop_frame()
     if (state_main == ST_QUIT)
         return false;
     attract_frame_start();
+    const bool played = state_main == ST_PLAYING;
     event_poll();
     const bool screens = on_screens();
     state_dispatch();
@@ -225,6 +226,7 @@ bool main_loop_frame()
     fps_display();
     plat_flip(screen);
     pacing_frame();
+    settings_frame(played || state_main == ST_PLAYING);
     session_frame_end();
     attract_frame_end();
     return state_main != ST_QUIT;
@@ -238,6 +240,7 @@ void game_run()
     else
         while (main_loop_frame()) {
         }
+    settings_flush();
     hiscore_save();
     std::exit(session_end());
 }

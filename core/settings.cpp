@@ -10,6 +10,7 @@
 #include "core/data_dir.h"
 #include "core/pacing.h"
 #include "core/session.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "sound/sound.h"
 
@@ -40,6 +41,20 @@ constexpr const char *file_name = "settings.txt";
 SETTINGS current;
 // Off until settings_load: the tests' sessions never read or write a settings file.
 bool active = false;
+
+// How long settings changed outside play wait, so that a run of presses is written once.
+constexpr uint32_t SETTLE_MS = 1000;
+// Changed and not written yet, since changed_at (the unrecorded clock).
+bool pending = false;
+uint32_t changed_at = 0;
+bool played = false;
+
+void settings_write()
+{
+    pending = false;
+    if (session_may_write())
+        write_file_atomically(player_file(file_name), settings_text(current));
+}
 
 }  // namespace
 
@@ -84,6 +99,8 @@ void settings_load()
 {
     active = true;
     current = SETTINGS{};
+    pending = false;
+    played = false;
     // Through the session: a recording being played brings the settings it started with.
     if (FILE *f = session_file_open(file_name)) {
         std::string text;
@@ -135,6 +152,20 @@ void settings_changed(uint32_t what)
     for (const SETTING_ROW &row : rows)
         if (what & row.bit)
             current.*row.value = now.*row.value;
-    if (session_may_write())
-        write_file_atomically(player_file(file_name), settings_text(current));
+    pending = true;
+    changed_at = plat_clock_unrecorded();
+}
+
+void settings_frame(bool in_play)
+{
+    const bool left_play = played && !in_play;
+    played = in_play;
+    if (pending && !in_play && (left_play || plat_clock_unrecorded() - changed_at >= SETTLE_MS))
+        settings_write();
+}
+
+void settings_flush()
+{
+    if (pending)
+        settings_write();
 }

@@ -43,5 +43,12 @@ void settings_load();
 bool settings_active();
 // Gives the game the settings read, once sound is up; a first start changes nothing.
 void settings_apply();
-// The player changed `what` (SETTING_* bits): the current values are written at once, atomically.
+// The player changed `what` (SETTING_* bits): the current values are kept to be written, atomically, off
+// the frames of play (settings_frame, settings_flush).
 void settings_changed(uint32_t what);
+// Once a frame, after it has been shown; `in_play` when play ran in it or runs in the next. Changed settings
+// are written in the first frame after play paused or ended, and otherwise a second after the last change,
+// but never in a frame of play: writing and syncing a file can take a memory card tens of milliseconds.
+void settings_frame(bool in_play);
+// Writes changed settings now: at quit.
+void settings_flush();

@@ -43,18 +43,20 @@ using ENEMY_ADD_FN = void (*)(int32_t param);
 struct ENEMY_KIND {
     const char *keyword;
     ENEMY_ADD_FN add;
+    // The largest strength the kind's arithmetic stays defined with: a larger param acts as this one.
+    int32_t strength_max;
 };
 
 inline constexpr int ENEMY_KEYWORDS = 18;
 // The 'E' keywords in the order the stage compares them.
 extern const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds;
 
-// Runs the creation of an 'E' keyword with the param. False when the name is no keyword: the stage then
-// logs "unknown enemy '%s'".
+// Runs the creation of an 'E' keyword with the param, held to the kind's strength_max. False when the name
+// is no keyword: the stage then logs "unknown enemy '%s'".
 [[nodiscard]] bool enemy_add(const char *name, int32_t param);
 
-// A chance of 1 in n, one rand() call. Strengths beyond 9 make n zero or negative in the kinds' formulas
-// (100 - 10 * L and the like); such an n counts as 1 in 1 instead of dividing by it.
+// A chance of 1 in n, one rand() call. The kinds' formulas (100 - 10 * L and the like) keep n positive
+// within their strength_max; an n of zero or less would count as 1 in 1 instead of dividing by it.
 [[nodiscard]] bool one_in(int32_t n);
 
 // A new enemy sprite of priority 4 (under the age limit), colliding and visible, on picture 0.
@@ -75,10 +77,13 @@ void enemy_bshoot_add(SPRITE *from, float speed);
 void enemy_shot_move(SPRITE *s);
 void enemy_bshoot_move(SPRITE *s);
 
-// The whole degrees of a heading in radians, plus 360, truncated, for the heading pictures. A float heading
-// of straight up or left lies a hair beyond -90 or 180 degrees; within that noise of a right angle the right
-// angle counts, so those headings show their own picture and not the one beside it.
-[[nodiscard]] int32_t heading_degrees(float angle);
+// The whole degrees of a heading, truncated, for a picture of it where the pictures change every `step`
+// degrees. A float heading meant to be a step lies a hair to either side of it (20 degrees in radians and
+// back is 19.99999...): within that noise of a step the step counts, so such a heading shows its own
+// picture and not the one beside it.
+[[nodiscard]] int32_t picture_degrees(double degrees, int32_t step);
+// The same for a heading in radians, plus 360.
+[[nodiscard]] int32_t heading_degrees(float angle, int32_t step);
 
 // The "bshoot.png" frame that shows a bullet flying along `angle` (radians).
 [[nodiscard]] int32_t bshoot_frame(float angle);

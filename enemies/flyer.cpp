@@ -106,7 +106,7 @@ void curver_move(SPRITE *s)
         break;
     }
     enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame(static_cast<int32_t>(rec->angle));
+    s->frame = heading_frame(picture_degrees(rec->angle, 10));
 }
 
 void cir_add(int32_t L)
@@ -174,9 +174,10 @@ void cir_move(SPRITE *s)
     default:
         break;
     }
+    // It flies in whole degrees.
     const auto heading = static_cast<int32_t>(rec->angle);
     enemy_step(s, static_cast<double>(heading) * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame(heading);
+    s->frame = heading_frame(picture_degrees(rec->angle, 10));
 }
 
 void rwingx_add(int32_t L)
@@ -269,7 +270,7 @@ void zatak_add(int32_t L)
         rec->timer = 0.0f;
         rec->strength = L;
         s->data = rec;
-        s->frame = heading_frame(static_cast<int32_t>(rec->angle));
+        s->frame = heading_frame(picture_degrees(rec->angle, 10));
     }
 }
 
@@ -319,5 +320,5 @@ void zatak_move(SPRITE *s)
         break;
     }
     enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame(static_cast<int32_t>(rec->angle));
+    s->frame = heading_frame(picture_degrees(rec->angle, 10));
 }

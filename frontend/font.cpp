@@ -147,12 +147,6 @@ SDL_Surface *font_render(const char *text, int font)
     return s;
 }
 
-bool font_has_glyph(int font, char c)
-{
-    const char *charset = font_defs[font].charset;
-    return c != '\0' && charset[glyph_index(charset, c)] != '\0';
-}
-
 void font_print(const char *text, int font, int x, int y)
 {
     SDL_Rect dst = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};

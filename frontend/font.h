@@ -28,6 +28,4 @@ extern std::array<FONT, FONT_COUNT> fonts;
 void font_init();
 // A new surface the caller owns; black is its transparent colour.
 SDL_Surface *font_render(const char *text, int font);
-// Whether the font has a glyph for the byte (known before font_init).
-[[nodiscard]] bool font_has_glyph(int font, char c);
 void font_print(const char *text, int font, int x, int y);

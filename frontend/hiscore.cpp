@@ -22,18 +22,24 @@ namespace {
 // the four blanks the name entry left.
 constexpr char blank_name_mark[] = "_";
 constexpr char blank_name[] = "    ";
-// A byte of a name in the file that the table's font has no glyph for (a NUL, a control or
-// lower-case letter, a byte above 0x7F) loads as this one, which it shows and which saves back as it is.
-constexpr char unshown_mark = '?';
 
 constexpr char hiscore_name[] = "highscore.txt";
 
-bool name_is_blank(const char *name)
+// A name's bytes: every byte of its field up to the last one that is not NUL. A name keeps whatever the
+// file held, even a NUL (which ends it on the screen) or bytes the table's font cannot show (gaps there),
+// and saves back as it was read. Names are put in their fields with what follows cleared.
+size_t name_length(const HISCORE &h)
 {
-    for (const char *p = name; *p != '\0'; p++)
-        if (*p != ' ')
-            return false;
-    return true;
+    size_t n = sizeof h.name - 1;
+    while (n > 0 && h.name[n - 1] == '\0')
+        n--;
+    return n;
+}
+
+bool name_is_blank(const HISCORE &h)
+{
+    const size_t n = name_length(h);
+    return n > 0 && std::all_of(h.name, h.name + n, [](char c) { return c == ' '; });
 }
 
 bool is_space(int c)
@@ -69,13 +75,10 @@ bool read_name(FILE *f, HISCORE &h)
             word[n++] = static_cast<char>(c);
     if (c != EOF)
         std::ungetc(c, f);
-    if (std::strcmp(word, blank_name_mark) == 0) {
-        std::strcpy(h.name, blank_name);
-        return true;
-    }
-    for (size_t i = 0; i < n; i++)
-        h.name[i] = font_has_glyph(FONT_06, word[i]) ? word[i] : unshown_mark;
-    h.name[n] = '\0';
+    if (n == std::strlen(blank_name_mark) && std::memcmp(word, blank_name_mark, n) == 0)
+        name_set(h, blank_name);
+    else
+        std::memcpy(h.name, word, sizeof h.name);
     return true;
 }
 
@@ -108,19 +111,33 @@ std::string table_text()
 {
     std::string text;
     for (const HISCORE &h : hiscores) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%s %d\n", name_is_blank(h.name) ? blank_name_mark : h.name, h.score);
-        text += line;
+        if (name_is_blank(h)) {
+            text += blank_name_mark;
+        } else {
+            // A name of NULs only still needs a word of its own, and a name that was "_" and a NUL must
+            // not read back as the mark.
+            size_t n = std::max<size_t>(name_length(h), 1);
+            if (n == std::strlen(blank_name_mark) && std::memcmp(h.name, blank_name_mark, n) == 0)
+                n++;
+            text.append(h.name, n);
+        }
+        text += ' ' + std::to_string(h.score) + '\n';
     }
     return text;
 }
 
 }  // namespace
 
+void name_set(HISCORE &h, const char *name)
+{
+    std::strncpy(h.name, name, sizeof h.name - 1);
+    h.name[sizeof h.name - 1] = '\0';
+}
+
 void hiscore_defaults()
 {
     for (int i = 0; i < 5; i++) {
-        std::strcpy(hiscores[i].name, "GP2X");
+        name_set(hiscores[i], "GP2X");
         hiscores[i].score = 50000 - 10000 * i;
     }
 }

@@ -12,6 +12,8 @@ struct HISCORE {
 
 extern std::array<HISCORE, 5> hiscores;
 
+// Puts a name (at most seven bytes are kept) in an entry, clearing the rest of its field.
+void name_set(HISCORE &h, const char *name);
 void hiscore_defaults();
 void hiscore_load();
 // The entries of a table file, read from an open stream onto the table as hiscore_load reads them.

@@ -243,7 +243,7 @@ void hsc_entry_init()
     for (int i = 4; i > place; i--)
         hiscores[i] = hiscores[i - 1];
     hiscores[place].score = last_score;
-    std::strcpy(hiscores[place].name, "    ");
+    name_set(hiscores[place], "    ");
     entry_name = hiscores[place].name;
     entry_len = 0;
 

@@ -30,6 +30,11 @@ uint32_t plat_ticks()
     return replay_tick(clock_now());
 }
 
+uint32_t plat_clock_unrecorded()
+{
+    return clock_now();
+}
+
 void plat_set_clock(uint32_t (*clock)())
 {
     installed_clock = clock;

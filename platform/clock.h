@@ -6,6 +6,9 @@
 
 // Milliseconds since start; SDL_GetTicks unless a test installed its own clock.
 uint32_t plat_ticks();
+// The same clock, neither recorded nor played back: only for what the game does not see (when files are
+// written, how flips are paced).
+uint32_t plat_clock_unrecorded();
 // A test's clock; null gives the clock back to SDL. With a clock installed nothing ever sleeps.
 void plat_set_clock(uint32_t (*clock)());
 

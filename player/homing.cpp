@@ -194,7 +194,7 @@ bool life_over(REC *h, SPRITE *t)
 
 int32_t missile_frame(float angle)
 {
-    return static_cast<int32_t>(angle) / MISSILE_FRAME_DEGREES % MISSILE_FRAMES;
+    return picture_degrees(angle, MISSILE_FRAME_DEGREES) / MISSILE_FRAME_DEGREES % MISSILE_FRAMES;
 }
 
 void missile_add(int32_t nr, float x, float y, float angle)

@@ -70,13 +70,13 @@ void player_collide(SPRITE *ship, int mask)
             p->speed += 1;
             float_image_add(bx, by, "speed.png");
         } else {
-            p->score += 1000;
+            player_score_add(1000);
             float_image_add(bx, by, "plus1000.png");
         }
         break;
     case SP_BONUS_COIN:
         sound_play(SND_BONUS);
-        p->score += 1000;
+        player_score_add(1000);
         float_image_add(bx, by, "plus1000.png");
         break;
     case SP_BONUS_FIREBOMB:
@@ -94,7 +94,7 @@ void player_collide(SPRITE *ship, int mask)
             p->lives += 1;
             float_image_add(bx, by, "energy.png");
         } else {
-            p->score += 1000;
+            player_score_add(1000);
             float_image_add(bx, by, "plus1000.png");
         }
         break;

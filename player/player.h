@@ -66,6 +66,9 @@ extern SPRITE *player;
 
 // The PLAYER record of `player`.
 PLAYER *player_data();
+// Adds points to the score, which stops at the largest int32 (strong enemies of a level file are worth
+// enough to get there).
+void player_score_add(int32_t points);
 
 void player_add();
 void player_move(SPRITE *s);

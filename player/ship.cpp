@@ -93,6 +93,12 @@ PLAYER *player_data()
     return static_cast<PLAYER *>(player->data);
 }
 
+void player_score_add(int32_t points)
+{
+    PLAYER *p = player_data();
+    p->score = static_cast<int32_t>(std::min<int64_t>(int64_t(p->score) + points, INT32_MAX));
+}
+
 void player_add()
 {
     SPRITE *s = sprite_add_file("ship-med.png", SHIP_FRAMES, SHIP_PRIORITY);

@@ -284,7 +284,7 @@ void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
     if (e->health <= 0) {
         sound_play(SND_FOEDST);
         explosion_add(static_cast<int>(enemy->x), static_cast<int>(enemy->y + 5), 0, rand() % 3 + 1);
-        player_data()->score += e->score;
+        player_score_add(e->score);
         char text[16];
         snprintf(text, sizeof(text), "%d", e->score);
         float_text_add(static_cast<int>(enemy->x), static_cast<int>(enemy->y), text, FONT_07);

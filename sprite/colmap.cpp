@@ -265,8 +265,12 @@ void colmap_forget_picture(const SDL_Surface *img)
 
 void sprite_pictures_preload()
 {
+    // A picture that the preload list leaves out is read on first use, and a missing one ends the game
+    // only then: here it is left for then.
     for (const SPRITE_PICTURE &p : sprite_pictures) {
-        SDL_Surface *img = loadbmp(p.file);
+        SDL_Surface *img = loadbmp_if_readable(p.file);
+        if (!img)
+            continue;
         // As sprite_add_file leaves it: the key decides the masks, and the masks are built before
         // the encoding, which reading the pixels afterwards would undo and redo.
         surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
@@ -275,7 +279,8 @@ void sprite_pictures_preload()
         unloadbmp_by_surface(img);
     }
     for (const char *file : other_pictures)
-        unloadbmp_by_surface(loadbmp(file));
+        if (SDL_Surface *img = loadbmp_if_readable(file))
+            unloadbmp_by_surface(img);
 }
 
 SPRITE *sprite_collide(SPRITE *s, int mask)

@@ -199,6 +199,35 @@ TEST_F(ImageCache, PreloadCachesTheListWithCountZero)
     EXPECT_EQ(cache_size(), 78);
 }
 
+// Start-up also prepares the pictures the preload list leaves out, but one that is missing ends the game
+// only where it is first used, with the same line as any missing picture.
+TEST_F(ImageCache, PicturesPreparedBeyondThePreloadFailOnlyOnFirstUse)
+{
+    constexpr std::array<const char *, 8> beyond = {"boss02_w.png",  "energy.png",    "extra.png",
+                                                    "wolke01_5.png", "wolke02_5.png", "wolke03_5.png",
+                                                    "back5.jpg",     "plate.png"};
+    const std::string dir = copy_data_dir("beyond_preload");
+    for (const char *file : beyond)
+        ASSERT_TRUE(fs::remove(fs::path(dir) / file)) << file;
+    use_data_dir(dir);
+    bmp_preload();
+    sprite_pictures_preload();
+    for (const char *file : beyond) {
+        for (BMP_CACHE *e = bmp_cache; e; e = e->next)
+            EXPECT_NE(std::string(e->name), dir + "/" + file);
+        const std::string path = dir + "/" + file;
+        EXPECT_EXIT(
+            {
+                stdout_to_stderr();
+                loadbmp(file);
+            },
+            ExitedWithCode(1), "^FATAL: cant load image " + path + ": .+\n$");
+    }
+    // The pictures that are there are ready as before.
+    EXPECT_NE(loadbmp("ship-med.png"), nullptr);
+    unloadbmp_by_name("ship-med.png");
+}
+
 TEST_F(ImageCache, PathLongerThan49CharactersLoads)
 {
     const std::string dir = copy_data_dir("a_folder_name_long_enough_to_pass_the_old_49_character_limit");

@@ -9,6 +9,7 @@
 #include "core/data_dir.h"
 #include "core/pacing.h"
 #include "core/settings.h"
+#include "core/state.h"
 #include "sound/sound.h"
 
 namespace fs = std::filesystem;
@@ -134,16 +135,23 @@ TEST_F(SettingsStart, ADamagedFileGivesTheDefaults)
     EXPECT_EQ(volume, 64);
 }
 
-TEST_F(SettingsStart, AChangeIsSavedAtOnceWithoutLeavingATemporaryFile)
+// Outside play a change is written a second after the last one, whole, without a temporary file left.
+TEST_F(SettingsStart, ChangesOnTheScreensAreWrittenASecondAfterTheLastOne)
 {
     start();
     ASSERT_EQ(sound_enabled, 1) << "the dummy audio driver gives sound";
     inject_press(3, 16);
-    session_run(10);
-    EXPECT_EQ(read_text(file()), "volume 80\n");
+    inject_press(20, 16);
+    session_run(50);  // the second press at 0.6 s, its second not over at 1.4 s
+    EXPECT_FALSE(fs::exists(file()));
+    session_run(20);
+    EXPECT_EQ(read_text(file()), "volume 96\n");
     difficulty = 1;
     settings_changed(SETTING_DIFFICULTY);
-    EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 80\n");
+    session_run(34);
+    EXPECT_EQ(read_text(file()), "volume 96\n");
+    session_run(2);
+    EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 96\n");
     for (const auto &entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("settings.txt."), std::string::npos) << entry.path();
 
@@ -151,10 +159,45 @@ TEST_F(SettingsStart, AChangeIsSavedAtOnceWithoutLeavingATemporaryFile)
     difficulty = 0;
     start();
     EXPECT_EQ(difficulty, 1);
-    EXPECT_EQ(volume, 80);
+    EXPECT_EQ(volume, 96);
     inject_press(3, 17);
-    session_run(10);
-    EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 64\n");
+    session_run(50);
+    EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 80\n");
+}
+
+// A press in play is kept until play pauses (or ends): no frame of play writes a file.
+TEST_F(SettingsStart, ChangesInPlayAreWrittenWhenPlayPauses)
+{
+    start();
+    session_run(3);
+    set_state(ST_PLAYING, 0, 1);
+    session_run(2);
+    inject_press(session_frame(), 16);
+    session_run(150);
+    ASSERT_EQ(state_main, ST_PLAYING);
+    EXPECT_FALSE(fs::exists(file()));
+    inject_press(session_frame(), 9);  // SELECT
+    session_run(1);
+    ASSERT_EQ(state_main, ST_MENU) << "the pause menu opens after this frame of play";
+    EXPECT_FALSE(fs::exists(file()));
+    session_run(1);
+    EXPECT_EQ(read_text(file()), "volume 80\n");
+}
+
+// What changed and is not written yet is written when the program ends normally.
+TEST_F(SettingsStart, NothingIsLostAtQuit)
+{
+    start();
+    session_run(3);
+    EXPECT_EXIT(
+        {
+            difficulty = 2;
+            settings_changed(SETTING_DIFFICULTY);
+            set_state(ST_QUIT, 0, 1);
+            game_run();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_text(file()), "difficulty 2\n");
 }
 
 }  // namespace

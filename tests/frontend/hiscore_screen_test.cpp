@@ -28,7 +28,7 @@ using HiscoreShow = ScreenTest;
 
 TEST_F(HiscoreShow, ShowsTheFiveLinesAndTheHeadingAsWritten)
 {
-    std::strcpy(hiscores[2].name, "AB");
+    name_set(hiscores[2], "AB");
     hiscores[2].score = 123;
     set_state(ST_HISCORE_SHOW, 0, 1);
     frame();

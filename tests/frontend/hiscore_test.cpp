@@ -76,15 +76,19 @@ void PrintTo(const Sync &s, std::ostream *os)
 std::vector<Place> table()
 {
     std::vector<Place> v;
-    for (const HISCORE &h : hiscores)
-        v.push_back({h.name, h.score});
+    for (const HISCORE &h : hiscores) {
+        // Every byte of the name, a NUL in it too.
+        std::string name(h.name, sizeof h.name);
+        name.erase(name.find_last_not_of('\0') + 1);
+        v.push_back({name, h.score});
+    }
     return v;
 }
 
 void set_table(const std::vector<Place> &places)
 {
     for (size_t i = 0; i < hiscores.size(); i++) {
-        std::strcpy(hiscores[i].name, places[i].name.c_str());
+        name_set(hiscores[i], places[i].name.c_str());
         hiscores[i].score = places[i].score;
     }
 }
@@ -183,11 +187,14 @@ TEST_F(HiscoreFile, ReadingCases)
          {{"A", INT32_MAX}, {"B", INT32_MAX}, {"C", INT32_MAX}, {"D", INT32_MIN}, {"E", INT32_MIN}}},
         {"signs and digits as %d reads them",
          "A +12\nB -2147483648\nC 0007x\n-5 D -\nE 1\n",
-         {{"A", 12}, {"B", INT32_MIN}, {"C", 7}, {"?", -5}, {"D", 10000}}},
-        // The table's font has no glyph for these: each such byte shows as '?'.
+         {{"A", 12}, {"B", INT32_MIN}, {"C", 7}, {"x", -5}, {"D", 10000}}},
+        // The table's font has no glyph for these: they are kept as read and show as gaps.
         {"bytes the font cannot show",
          "A\0B 5\n\x01x 4\nabc\xff 3\n_ 2\n__ 1\n"s,
-         {{"A?B", 5}, {"??", 4}, {"????", 3}, {"    ", 2}, {"??", 1}}},
+         {{"A\0B"s, 5}, {"\x01x", 4}, {"abc\xff", 3}, {"    ", 2}, {"__", 1}}},
+        {"a name of NULs only, and the blank mark with a NUL",
+         "\0\0 5\n\0 4\n_\0 3\n"s,
+         {{"", 5}, {"", 4}, {"_", 3}, {"GP2X", 20000}, {"GP2X", 10000}}},
         {"the font's own signs stay",
          "A.-/:<>?'()@!#, 9\n",
          {{"A.-/:<>", 9}, {"GP2X", 40000}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000}}},
@@ -204,6 +211,17 @@ TEST_F(HiscoreFile, ReadingCases)
         hiscore_load();
         EXPECT_EQ(table(), c.expected);
     }
+}
+
+// A table whose names hold bytes the font cannot show saves back to the very file it was read from.
+TEST_F(HiscoreFile, NamesKeepEveryByteAndSaveBackAsRead)
+{
+    const std::string file = "A\0B 5\n\x01\x7f 4\nabc\xff\x80 3\n\x1b[2J 2\nz 1\n"s;
+    write_file(file);
+    hiscore_load();
+    EXPECT_EQ(table()[1], (Place{"\x01\x7f", 4}));
+    hiscore_save();
+    EXPECT_EQ(read_file(), file);
 }
 
 TEST_F(HiscoreFile, ReadOnlyTableIsLeftAlone)
