@@ -17,6 +17,7 @@
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/options.h"
+#include "core/pacing.h"
 #include "core/session.h"
 #include "core/state.h"
 #include "player/player.h"
@@ -33,8 +34,11 @@ struct LOOK {
     float y = 0;
     int w = 0;
     int h = 0;
-    int shots = 0;
+    // The newest player shot drawn, by sprite id (-1: none).
+    int newest_shot = -1;
     float weapon_wait = 0;
+    // The frame factor the next frame runs with.
+    float factor = 1.0f;
     std::array<int32_t, 5> held{};
 };
 
@@ -46,11 +50,12 @@ constexpr int GIVE_UP = 30;
 LOOK look()
 {
     LOOK l;
+    l.factor = frame_factor;
     for (size_t i = 0; i < watched.size(); i++)
         l.held[i] = keys[keymap[watched[i]]];
     for (const SPRITE *s = sprites; s != nullptr; s = s->next) {
         if ((s->type & 0xff00) == SP_PL_SHOT && (s->flags & SF_VISIBLE))
-            l.shots++;
+            l.newest_shot = std::max(l.newest_shot, static_cast<int>(s->id));
         if (s == player && s->type == SP_PLAYER && s->data != nullptr && (s->flags & SF_VISIBLE)) {
             l.ship = true;
             l.x = s->x;
@@ -76,12 +81,12 @@ struct TALLY {
     int never = 0;
 };
 
-// Only presses the ship can answer: fire once its cooldown runs out in that frame; a steering key
+// Only presses the ship can answer: fire when its cooldown runs out in that frame; a steering key
 // with no other steering key held and room to move that way.
 bool can_answer(size_t k, const LOOK &l)
 {
     if (k == FIRE)
-        return l.weapon_wait <= 1.0f;
+        return l.weapon_wait <= l.factor;
     for (size_t other = 0; other < FIRE; other++)
         if (other != k && l.held[other])
             return false;
@@ -102,7 +107,7 @@ bool shows(const PENDING &p, const LOOK &now)
     if (!now.ship || !p.before.ship)
         return false;
     if (p.key == FIRE)
-        return now.shots > p.before.shots;
+        return now.newest_shot > p.before.newest_shot;
     return now.x != p.before.x || now.y != p.before.y;
 }
 
