@@ -5,9 +5,9 @@
 #include <array>
 #include <random>
 
+#include "core/font.h"
 #include "core/image_cache.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "platform/display.h"
 #include "sprite/sprite.h"
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
+#include "core/font.h"
 #include "core/image_cache.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "platform/display.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"

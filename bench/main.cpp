@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "core/data_dir.h"
+#include "core/font.h"
 #include "core/pixels.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "qorv_config.h"

@@ -128,6 +128,7 @@ SPRITE *body_damage(SPRITE *old)
 
 void boss02_add(int32_t strength)
 {
+    shot_hit_handler(SP_EN_BOSS02, boss02_hit);
     SPRITE *body = sprite_add_file("boss02_v2.png", BOSS2_FRAMES, BODY_PRIORITY);
     body->flags |= SF_COLLIDE | SF_VISIBLE;
     body->frame = BOSS2_FRAME_LEVEL;

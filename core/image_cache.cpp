@@ -14,12 +14,13 @@
 #include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/support.h"
-#include "sprite/colmap.h"
 
 BMP_CACHE *bmp_cache = nullptr;
 uint32_t bmp_files_read = 0;
 
 namespace {
+
+void (*free_listener)(const SDL_Surface *surface) = nullptr;
 
 // Warmed at start-up so that no stage or screen reads a file in the middle of play.
 constexpr std::array<const char *, 78> preload_files = {
@@ -170,6 +171,18 @@ void unloadbmp_by_name(const char *file)
     logmsg(LOG_WARN, "unloadbmp_by_name: refcount for object %s is already zero", e->name);
 }
 
+void bmp_put(const char *file, SDL_Surface *surface, int32_t refcount)
+{
+    const CACHE_NAME path = cache_path(file);
+    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
+    std::memcpy(e->name, path.data(), path.size());
+    e->refcount = refcount;
+    e->surface = surface;
+    e->next = bmp_cache;
+    bmp_cache = e;
+    entry_of_file[file] = e;
+}
+
 void bmp_collect()
 {
     entry_of_file.clear();
@@ -178,7 +191,8 @@ void bmp_collect()
         if (e->refcount == 0) {
             *link = e->next;
             // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
-            colmap_forget_picture(e->surface);
+            if (free_listener != nullptr)
+                free_listener(e->surface);
             keyed_forget(e->surface);
             SDL_FreeSurface(e->surface);
             std::free(e);
@@ -186,6 +200,11 @@ void bmp_collect()
             link = &e->next;
         }
     }
+}
+
+void bmp_set_free_listener(void (*freed)(const SDL_Surface *surface))
+{
+    free_listener = freed;
 }
 
 void bmp_preload()

@@ -22,4 +22,10 @@ SDL_Surface *loadbmp_if_readable(const char *file);
 void unloadbmp_by_surface(SDL_Surface *surface);
 void unloadbmp_by_name(const char *file);
 void bmp_collect();
+// Puts a picture the game made itself (read from no file) into the cache under `file` of the data
+// directory, with `refcount` references, found from now on before any older picture of that name.
+// The cache owns it from here, as a loaded one.
+void bmp_put(const char *file, SDL_Surface *surface, int32_t refcount);
 void bmp_preload();
+// Told of every picture bmp_collect frees, before its surface goes (the collision masks made of it).
+void bmp_set_free_listener(void (*freed)(const SDL_Surface *surface));

@@ -5,17 +5,25 @@
 
 #include <cstdio>
 
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/preferences.h"
+#include "core/session_files.h"
 #include "core/state.h"
+#include "platform/display.h"
 #include "platform/pad.h"
-#include "sound/sound.h"
 
 std::array<int32_t, KEY_TABLE_SIZE> keys{};
 std::array<int32_t, KEY_COUNT> keymap{};
 int screenshot_no = 0;
 
+void input_reset()
+{
+    keys.fill(0);
+    screenshot_no = 0;
+}
+
 namespace {
+
+bool (*volume_buttons)(bool up) = nullptr;
 
 // An axis counts as pushed from half its travel on.
 constexpr int AXIS_THRESHOLD = 16384;
@@ -65,8 +73,7 @@ void screenshot_take()
     char name[32];
     std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
     screenshot_no++;
-    if (SDL_RWops *rw = SDL_RWFromFile(name, "wb"))
-        SDL_SaveBMP_RW(screen, rw, 1);
+    plat_save_bmp(screen, name);
 }
 
 namespace {
@@ -106,22 +113,15 @@ void button(int number, bool down)
         if (down)
             screenshot();
         break;
-    // A and B share the fire key: releasing either one releases it.
+    // Kept: A and B share the fire key, so releasing either one releases it.
     case BUTTON_A:
     case BUTTON_B:
         set_key(KEY_FIRE, value);
         break;
     case BUTTON_VOLUP:
     case BUTTON_VOLDOWN:
-        if (down) {
-            const int32_t before = volume;
-            if (number == BUTTON_VOLUP)
-                volume_up();
-            else
-                volume_down();
-            if (volume != before)
-                settings_changed(SETTING_VOLUME);
-        }
+        if (down && volume_buttons != nullptr && volume_buttons(number == BUTTON_VOLUP))
+            settings_changed(SETTING_VOLUME);
         break;
     default:
         break;
@@ -130,6 +130,11 @@ void button(int number, bool down)
 
 }  // namespace
 
+void input_set_volume_buttons(bool (*pressed)(bool up))
+{
+    volume_buttons = pressed;
+}
+
 void keymap_init()
 {
     keymap = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_ESCAPE, SDLK_q, SDLK_e, SDLK_z, SDLK_x};
@@ -137,6 +142,7 @@ void keymap_init()
 
 void event_poll()
 {
+    // Kept: one event a frame; the rest wait in the queue for the frames after.
     SDL_Event event;
     if (!plat_poll_event(&event))
         return;

@@ -24,7 +24,15 @@ enum : int {
 extern std::array<int32_t, KEY_TABLE_SIZE> keys;
 // SDL key code of each logical key.
 extern std::array<int32_t, KEY_COUNT> keymap;
+// The number of the next screenshot file.
+// Kept: never reset while the program runs.
 extern int screenshot_no;
+// Nothing held and screenshots numbered from 0 again, as a program starts.
+void input_reset();
+
+// What the volume buttons do: louder (up) or quieter, true when the volume changed. Sound sets it
+// as it starts; before, the buttons do nothing, as sound does while it is off.
+void input_set_volume_buttons(bool (*pressed)(bool up));
 
 void keymap_init();
 void event_poll();

@@ -8,6 +8,7 @@
 enum : int {
     LOG_DEBUG = 0,
     LOG_INFO = 1,
+    // Kept: a warning prints nothing. The game notes what it recovers from and goes on in silence.
     LOG_WARN = 2,
     LOG_FATAL = 3,
 };

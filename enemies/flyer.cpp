@@ -7,8 +7,8 @@
 #include "core/pacing.h"
 #include "core/support.h"
 #include "enemies/enemy.h"
-#include "player/player.h"
 #include "sprite/controller.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 // "rwingx.png" picture k shows heading (90 + 10k) mod 360; picture 36 is never chosen.
@@ -298,7 +298,8 @@ void zatak_move(SPRITE *s)
             rec->state = 2;
         }
         break;
-    case 2:  // speed up by a fixed amount each frame, whatever its length
+    case 2:  // speed up
+        // Kept: by a fixed amount each frame, whatever its length.
         rec->speed = static_cast<float>(static_cast<double>(rec->speed) + 0.3);
         if (rec->speed >= static_cast<float>(rec->strength + 6)) {
             rec->speed = static_cast<float>(rec->strength + 6);

@@ -13,6 +13,12 @@
 int32_t greeter_bonus = SP_BONUS_SPEED;
 int32_t greeter_side = 0;
 
+void swoop_reset()
+{
+    greeter_bonus = SP_BONUS_SPEED;
+    greeter_side = 0;
+}
+
 // "ming.png" picture k shows heading 10k degrees.
 static int32_t ming_frame(int32_t degrees)
 {

@@ -1,17 +1,15 @@
 // High scores: the five-place table and its file in the data directory.
 #include "frontend/hiscore.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/data_dir.h"
-#include "core/session.h"
-#include "frontend/font.h"
+#include "core/font.h"
+#include "core/session_files.h"
 
 std::array<HISCORE, 5> hiscores;
 
@@ -106,11 +104,84 @@ bool read_score(FILE *f, int32_t &score)
     return true;
 }
 
-// The whole of the new table, as highscore.txt holds it.
-std::string table_text()
+using TABLE = std::array<HISCORE, 5>;
+
+// The table as this program last read or wrote it: what the table holds beyond it are this
+// session's entries, which a save adds to the file as it is by then.
+TABLE known_table;
+
+void table_defaults(TABLE &t)
+{
+    for (int i = 0; i < 5; i++) {
+        name_set(t[i], "GP2X");
+        t[i].score = 50000 - 10000 * i;
+    }
+}
+
+void table_read(FILE *f, TABLE &t)
+{
+    for (HISCORE &h : t) {
+        if (!read_name(f, h))
+            break;
+        int32_t score;
+        if (read_score(f, score))
+            h.score = score;
+    }
+}
+
+void table_read_text(const std::string &text, TABLE &t)
+{
+    if (text.empty())
+        return;
+    FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    if (f == nullptr)
+        return;
+    table_read(f, t);
+    std::fclose(f);
+}
+
+bool same_entry(const HISCORE &a, const HISCORE &b)
+{
+    const size_t n = name_length(a);
+    return a.score == b.score && n == name_length(b) && std::memcmp(a.name, b.name, n) == 0;
+}
+
+// The entries of `now` that `before` did not hold (each entry of `before` accounts for one equal one).
+std::vector<HISCORE> new_entries(const TABLE &before, const TABLE &now)
+{
+    std::array<bool, 5> matched{};
+    std::vector<HISCORE> added;
+    for (const HISCORE &h : now) {
+        size_t i = 0;
+        while (i < before.size() && (matched[i] || !same_entry(before[i], h)))
+            i++;
+        if (i < before.size())
+            matched[i] = true;
+        else
+            added.push_back(h);
+    }
+    return added;
+}
+
+// Each entry goes below those of the same score, as the name entry places a new score; what falls
+// off the fifth place is gone.
+void table_insert(TABLE &t, const HISCORE &h)
+{
+    size_t place = 0;
+    while (place < t.size() && t[place].score >= h.score)
+        place++;
+    if (place == t.size())
+        return;
+    for (size_t i = t.size() - 1; i > place; i--)
+        t[i] = t[i - 1];
+    t[place] = h;
+}
+
+// The whole of a table, as highscore.txt holds it.
+std::string table_text(const TABLE &t)
 {
     std::string text;
-    for (const HISCORE &h : hiscores) {
+    for (const HISCORE &h : t) {
         if (name_is_blank(h)) {
             text += blank_name_mark;
         } else {
@@ -136,43 +207,46 @@ void name_set(HISCORE &h, const char *name)
 
 void hiscore_defaults()
 {
-    for (int i = 0; i < 5; i++) {
-        name_set(hiscores[i], "GP2X");
-        hiscores[i].score = 50000 - 10000 * i;
-    }
-}
-
-void hiscore_read(FILE *f)
-{
-    for (HISCORE &h : hiscores) {
-        if (!read_name(f, h))
-            break;
-        int32_t score;
-        if (read_score(f, score))
-            h.score = score;
-    }
+    table_defaults(hiscores);
+    known_table = hiscores;
 }
 
 void hiscore_load()
 {
-    FILE *f = session_file_open(hiscore_name);
-    if (f == nullptr)
-        return;
-    hiscore_read(f);
-    std::fclose(f);
+    const SESSION_FILE f = session_file(hiscore_name);
+    if (f.status == READ_DONE)
+        table_read_text(f.bytes, hiscores);
+    known_table = hiscores;
 }
 
-// The new table is written to a file of its own and synced, and only then replaces the old one,
-// so that a failed save, a crash or a power loss at any moment leaves one whole table or the other.
+// Another program on the same folder may have saved since this one read the table: the file is
+// read again as it is now, under a lock on its folder, and only this session's entries are added
+// to what it holds. The new table is written to a file of its own and synced, and only then
+// replaces the old one, so that a failed save, a crash or a power loss at any moment leaves one
+// whole table or the other. The table shown stays this session's own, as a recording of it plays
+// back.
 void hiscore_save()
 {
     if (!session_may_write())
         return;
     const std::string path = player_file(hiscore_name);
-    struct stat old {};
-    const bool exists = stat(path.c_str(), &old) == 0;
-    // A table the player made read-only (or that is not a plain file) may not be written.
-    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
-        return;
-    write_file_atomically(path, table_text());
+    FOLDER_LOCK lock = folder_lock(path);
+    std::string text;
+    std::string why;
+    const FILE_READ read = read_file_limited(path, player_file_limit, text, why);
+    // A table that is there but cannot be used is the player's to mend, not to be replaced.
+    if (read != READ_REFUSED) {
+        // Without a table there the whole of this one is written, as at a first start.
+        TABLE merged = hiscores;
+        if (read == READ_DONE) {
+            table_defaults(merged);
+            table_read_text(text, merged);
+            for (const HISCORE &h : new_entries(known_table, hiscores))
+                table_insert(merged, h);
+        }
+        const std::string merged_text = table_text(merged);
+        if ((read == READ_DONE && merged_text == text) || write_file_atomically(path, merged_text))
+            known_table = hiscores;
+    }
+    folder_unlock(lock);
 }

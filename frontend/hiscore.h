@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 struct HISCORE {
     char name[8];
@@ -16,6 +15,4 @@ extern std::array<HISCORE, 5> hiscores;
 void name_set(HISCORE &h, const char *name);
 void hiscore_defaults();
 void hiscore_load();
-// The entries of a table file, read from an open stream onto the table as hiscore_load reads them.
-void hiscore_read(FILE *f);
 void hiscore_save();

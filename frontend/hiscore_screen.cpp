@@ -7,13 +7,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/font.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/screen_copy.h"
 #include "sprite/sprite.h"
@@ -101,7 +101,7 @@ bool entry_read_keys()
         pressed = true;
         int8_t code = entry_keys[entry_cursor].code;
         if (code == ENTRY_OK) {
-            // Kept at once: a fault later in the session must not lose the new entry.
+            // Saved at once: a fault later in the session must not lose the new entry.
             hiscore_save();
             entry_release();
             set_state(ST_TITLE, 0, 1);

@@ -8,13 +8,14 @@
 #include <numbers>
 
 #include "core/blit.h"
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/pixels.h"
-#include "core/settings.h"
+#include "core/preferences.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/screen_copy.h"
 #include "platform/clock.h"
 #include "sound/sound.h"
@@ -31,6 +32,13 @@ MENU fps_menu;
 int32_t menu_key_delay = 10;
 float menu_phase = 0;
 uint32_t pause_start = 0;
+
+void menu_reset()
+{
+    menu_key_delay = 10;
+    menu_phase = 0;
+    pause_start = 0;
+}
 
 namespace {
 
@@ -108,7 +116,7 @@ void menu_read_keys(MENU *menu)
     }
     if (moved) {
         menu_key_delay = key_delay_frames();
-        menu->timeout = -1;
+        menu->timeout = MENU_TIMEOUT_NONE;
     }
 }
 
@@ -239,8 +247,8 @@ void menu_work(MENU *menu)
         for (int i = 0; i < menu->item_count; i++)
             for (SPRITE *s : menu->item_sprites[i])
                 s->type = SP_DELETE;
-        if (menu->timeout == -2)
-            menu->timeout = -3;
+        if (menu->timeout == MENU_TIMEOUT_FADING)
+            menu->timeout = MENU_TIMEOUT_CLOSED;
         menu->done = 1;
         menu_key_delay = key_delay_frames();
         return;
@@ -263,9 +271,9 @@ void menu_work(MENU *menu)
     if (keys[keymap[KEY_FIRE]]) {
         sound_play(SND_FOEDST);
         menu->fade = FADE_OUT;
-        menu->timeout = -1;
+        menu->timeout = MENU_TIMEOUT_NONE;
     } else if (menu->timeout == 0) {
-        menu->timeout = -2;
+        menu->timeout = MENU_TIMEOUT_FADING;
         menu->fade = FADE_OUT;
     }
 }
@@ -277,22 +285,22 @@ void menu_screen_init()
         menu_init(main_items, &main_menu, 0, MAIN_MENU_TIMEOUT);
         break;
     case MENU_PAUSE:
-        menu_init(pause_items, &pause_menu, 1, -1);
+        menu_init(pause_items, &pause_menu, 1, MENU_TIMEOUT_NONE);
         pause_start = plat_ticks();
         break;
     case MENU_OPTIONS:
-        menu_init(options_items, &options_menu, 0, -1);
+        menu_init(options_items, &options_menu, 0, MENU_TIMEOUT_NONE);
         break;
     case MENU_VOLUME:
-        menu_init(volume_items, &volume_menu, 0, -1);
+        menu_init(volume_items, &volume_menu, 0, MENU_TIMEOUT_NONE);
         volume_menu.selected = fx_volume;
         break;
     case MENU_DIFFICULTY:
-        menu_init(difficulty_items, &difficulty_menu, 0, -1);
+        menu_init(difficulty_items, &difficulty_menu, 0, MENU_TIMEOUT_NONE);
         difficulty_menu.selected = difficulty;
         break;
     case MENU_SHOWFPS:
-        menu_init(fps_items, &fps_menu, 0, -1);
+        menu_init(fps_items, &fps_menu, 0, MENU_TIMEOUT_NONE);
         fps_menu.selected = show_fps;
         break;
     default:
@@ -314,21 +322,21 @@ void menu_screen_work()
     int choice = menu->selected;
     switch (state_sub) {
     case MENU_MAIN:
-        if (menu->timeout == -3) {
+        if (menu->timeout == MENU_TIMEOUT_CLOSED) {
             set_state(ST_HISCORE_SHOW, 0, 1);
             break;
         }
         switch (choice) {
-        case 0:
+        case MAIN_NEW_GAME:
             set_state(ST_PLAYING, 0, 1);
             break;
-        case 1:
+        case MAIN_OPTIONS:
             set_state(ST_MENU, MENU_OPTIONS, 1);
             break;
-        case 2:
+        case MAIN_HIGH_SCORES:
             set_state(ST_HISCORE_SHOW, 0, 1);
             break;
-        case 3:
+        case MAIN_QUIT:
             set_state(ST_QUIT, 0, 1);
             break;
         default:
@@ -336,7 +344,7 @@ void menu_screen_work()
         }
         break;
     case MENU_PAUSE:
-        if (choice == 0) {
+        if (choice == PAUSE_CONTINUE) {
             set_state(ST_PLAYING, 0, 0);
             stage_clock_resume(pause_start);
         } else {
@@ -347,7 +355,7 @@ void menu_screen_work()
         }
         break;
     case MENU_OPTIONS:
-        if (choice == 3)
+        if (choice == OPTIONS_BACK)
             set_state(ST_MENU, MENU_MAIN, 1);
         else
             set_state(ST_MENU, MENU_VOLUME + choice, 1);

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "fuzz/support.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"

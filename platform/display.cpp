@@ -307,3 +307,9 @@ int plat_flip(SDL_Surface *surface)
     }
     return result;
 }
+
+void plat_save_bmp(SDL_Surface *surface, const char *file)
+{
+    if (SDL_RWops *rw = SDL_RWFromFile(file, "wb"))
+        SDL_SaveBMP_RW(surface, rw, 1);
+}

@@ -30,6 +30,9 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
 void plat_set_fullscreen(int on);
 int plat_fullscreen();
 
+// Writes the surface as a BMP file; nothing when the file cannot be made.
+void plat_save_bmp(SDL_Surface *surface, const char *file);
+
 // Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
 int plat_flip(SDL_Surface *surface);
 

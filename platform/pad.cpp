@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "platform/controls.h"
 #include "platform/display.h"
@@ -58,6 +56,9 @@ struct PAD {
 PAD pad;
 
 bool (*focus_listener)() = nullptr;
+
+// Stays open for the life of the program.
+SDL_Joystick *joystick = nullptr;
 
 void pad_push_event(const SDL_Event &event)
 {
@@ -329,15 +330,9 @@ int plat_poll_event_live(SDL_Event *event)
     return result;
 }
 
-std::vector<std::string> plat_controls_load(const char *path)
+std::vector<std::string> plat_controls_add(const std::string &text)
 {
-    std::ifstream in(path);
-    if (!in) {
-        return {};
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return controls_parse(text.str(), pad.controls);
+    return controls_parse(text, pad.controls);
 }
 
 void plat_controls_reset()
@@ -349,6 +344,26 @@ void plat_pad_select(const char *name)
 {
     const PAD_LAYOUT *layout = controls_find_pad(pad.controls, name);
     pad.layout = layout != nullptr ? static_cast<int>(layout - pad.controls.pads.data()) : -1;
+}
+
+bool plat_joystick_open(PAD_JOYSTICK *found)
+{
+    joystick = SDL_JoystickOpen(0);
+    if (joystick == nullptr)
+        return false;
+    plat_pad_select(SDL_JoystickName(0));
+    *found = {SDL_JoystickNumAxes(joystick), SDL_JoystickNumButtons(joystick), SDL_JoystickNumBalls(joystick)};
+    return true;
+}
+
+int plat_joystick_count()
+{
+    return SDL_NumJoysticks();
+}
+
+const char *plat_joystick_name(int index)
+{
+    return SDL_JoystickName(index);
 }
 
 void plat_set_focus_listener(bool (*pause_wanted)())

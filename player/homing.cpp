@@ -8,9 +8,9 @@
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "enemies/enemy.h"
 #include "player/weapon.h"
 #include "sprite/controller.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 namespace {
@@ -130,7 +130,7 @@ void turn_toward(const SPRITE *s, REC *h, const SPRITE *t, double rate)
     wrap_angle(h->angle);
 }
 
-// A lost target keeps its SF_TARGETED flag but is still this frame's target.
+// Kept: a lost target keeps its SF_TARGETED flag but is still this frame's target.
 template <typename REC>
 SPRITE *chase(SPRITE *s, REC *h, SPRITE *marker, double rate)
 {

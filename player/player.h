@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "sprite/sides.h"
+
 struct SPRITE;
 
 enum : int32_t {
@@ -60,9 +62,6 @@ inline constexpr float EXTRA_FIRE_WAIT = 60.0f;
 // The banking frames of "ship-med.png": 5 level, 0 steepest left, 10 steepest right.
 inline constexpr int32_t SHIP_FRAMES = 11;
 inline constexpr int32_t SHIP_FRAME_LEVEL = 5;
-
-// The ship sprite; its data is the PLAYER record.
-extern SPRITE *player;
 
 // The PLAYER record of `player`.
 PLAYER *player_data();

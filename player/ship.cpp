@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
@@ -14,8 +15,6 @@
 #include "player/weapon.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
-
-SPRITE *player = nullptr;
 
 namespace {
 
@@ -166,7 +165,9 @@ void player_steer(SPRITE *s)
     }
     auto *p = static_cast<PLAYER *>(s->data);
 
-    // Each held key moves on its own, so several add up; the bound is tested before the move.
+    // Each held key moves on its own, so several add up.
+    // Kept: the bound is tested before the move and the move is not clipped, so a step may end a little
+    // outside it.
     const float step = static_cast<float>(p->speed) * frame_factor;
     int d = 0;
     if (held(KEY_LEFT)) {

@@ -213,6 +213,8 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
         c->maps[i] = build_bitmap(img, i, fw);
     if (SDL_MUSTLOCK(img))
         SDL_UnlockSurface(img);
+    // The masks go with their picture when the image cache frees it.
+    bmp_set_free_listener(colmap_forget_picture);
     c->next = colmaps;
     colmaps = c;
     colmap_builds++;

@@ -16,6 +16,11 @@
 #include "sprite/spatial.h"
 
 int32_t next_sprite_id = 0;
+
+void sprite_reset()
+{
+    next_sprite_id = 0;
+}
 SPRITE *sprites = nullptr;
 
 namespace {

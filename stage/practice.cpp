@@ -16,6 +16,11 @@ constexpr std::array<const char *, 7> weapon_names = {"plasma",  "2x-plasma",  "
 
 }  // namespace
 
+void practice_reset()
+{
+    practice = PRACTICE{};
+}
+
 bool practice_on()
 {
     return practice.stage > 0;

@@ -18,6 +18,8 @@ struct PRACTICE {
 
 extern PRACTICE practice;
 
+// No practice, as a program starts.
+void practice_reset();
 bool practice_on();
 // A new ship at the practised stage with the chosen weapon; nothing changes without practice.
 void practice_apply(PLAYER &p);

@@ -18,12 +18,20 @@
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
 #include "stage/background.h"
+#include "stage/enemy_kinds.h"
 #include "stage/level.h"
 #include "stage/practice.h"
 
 int32_t last_score = 0;
 uint32_t stage_start_ticks = 0;
 int32_t death_delay = 0;
+
+void stage_reset()
+{
+    last_score = 0;
+    stage_start_ticks = 0;
+    death_delay = 0;
+}
 
 namespace {
 

@@ -10,6 +10,8 @@ extern int32_t last_score;
 extern uint32_t stage_start_ticks;
 // Frames the world still runs after the last life is lost.
 extern int32_t death_delay;
+// The three as a program starts with them.
+void stage_reset();
 
 // The ranges a level file's param is held to before it is used, so that every computation on
 // it stays defined: a text's y 0 to 240, a ground object's x 0 to 320 (its param is

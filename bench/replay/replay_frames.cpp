@@ -35,10 +35,11 @@
 
 #include "core/data_dir.h"
 #include "core/image_cache.h"
-#include "core/options.h"
-#include "core/session.h"
 #include "core/state.h"
 #include "frontend/menu.h"
+#include "game/main.h"
+#include "game/options.h"
+#include "game/session.h"
 #include "player/player.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/font.h"
 #include "core/image_cache.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
 #include "sprite/sprite.h"
@@ -82,7 +82,7 @@ TEST_F(HiscoreShow, TextsSwingInTogetherStandAndSwingOutThenTheTitle)
 TEST_F(HiscoreShow, AnyKeyEndsItAtOnce)
 {
     set_state(ST_HISCORE_SHOW, 0, 1);
-    session_run(50);
+    harness_run(50);
     hold_key(KEY_LEFT);
     frame();
     EXPECT_EQ(state_main, ST_TITLE);
@@ -167,7 +167,7 @@ protected:
 
 TEST(HiscoreEntryGrid, GrowsForThirtyOneFramesAndShrinksForTwentyOne)
 {
-    session_start();
+    harness_start();
     last_score = 45000;
     set_state(ST_HISCORE_ENTRY, 0, 1);
     EXPECT_EQ(frames_until([] { return entry_step == -2; }), 31);
@@ -193,9 +193,9 @@ TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
 {
     // A key let go before the next look does not count.
     hold_key(KEY_RIGHT);
-    session_run(3);
+    harness_run(3);
     release_key(KEY_RIGHT);
-    session_run(4);
+    harness_run(4);
     EXPECT_EQ(entry_cursor, 0);
     hold_key(KEY_RIGHT);
     std::vector<int> moves;
@@ -211,11 +211,11 @@ TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
 
 TEST_F(HiscoreEntry, TheChosenGlyphGrowsAndTheOneLeftShrinksBack)
 {
-    session_run(30);
+    harness_run(30);
     EXPECT_GT(entry_keys[0].zoom, 3.0f);
     EXPECT_LE(entry_keys[0].zoom, 3.2f + 1e-4f);
     press(KEY_RIGHT);
-    session_run(60);
+    harness_run(60);
     EXPECT_GT(entry_keys[0].zoom, 0.95f);
     EXPECT_LE(entry_keys[0].zoom, 1.0f);
     EXPECT_GT(entry_keys[1].zoom, 3.0f);

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/pacing.h"
-#include "frontend/font.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
@@ -201,7 +202,7 @@ TEST_P(MenuMove, UpAndDownWrapAround)
     sound_record_start();
     frame();
     EXPECT_EQ(m->selected, c.selected);
-    EXPECT_EQ(m->timeout, -1);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_NONE);
     EXPECT_EQ(menu_key_delay, 10);
     // Each move its own sound, both when up and down are held together.
     EXPECT_EQ(sound_record_take()[SND_FOEDST], int(c.up) + int(c.down));
@@ -217,13 +218,13 @@ class MenuKeyDelay : public ScreenTest, public ::testing::WithParamInterface<std
 TEST_P(MenuKeyDelay, AHeldKeyMovesOnceEveryTenFrameUnits)
 {
     const auto [frame_ms, spacing] = GetParam();
-    session_run(6, frame_ms);
+    harness_run(6, frame_ms);
     set_state(ST_MENU, MENU_VOLUME, 1);
     hold_key(KEY_DOWN);
     std::vector<int> moves;
     int last = -1;
     for (int n = 0; n < 60; n++) {
-        session_run(1, frame_ms);
+        harness_run(1, frame_ms);
         hold_key(KEY_DOWN);
         if (volume_menu.selected != last && n > 0)
             moves.push_back(n);
@@ -244,9 +245,9 @@ TEST_F(Menu, MainMenuLeftAloneShowsTheHighScoresWhateverIsHighlighted)
     MENU *m = open_menu(MENU_MAIN);
     EXPECT_EQ(m->timeout, 499);
     EXPECT_EQ(frames_until([&] { return m->fade == FADE_OUT; }), 499);
-    EXPECT_EQ(m->timeout, -2);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_FADING);
     EXPECT_EQ(frames_until([&] { return m->done == 1; }), 33);
-    EXPECT_EQ(m->timeout, -3);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_CLOSED);
     frame();
     EXPECT_EQ(state_main, ST_HISCORE_SHOW);
     EXPECT_EQ(state_sub, 0);
@@ -257,9 +258,9 @@ TEST_F(Menu, MainMenuLeftAloneShowsTheHighScoresWhateverIsHighlighted)
 TEST_F(Menu, TheTimeOutClosesOnlyWhenItLandsOnZero)
 {
     // At frame_factor 5.5 the truncated count goes 500, 494, ... 8, 2, -3: never 0.
-    session_run(6, 154);
+    harness_run(6, 154);
     set_state(ST_MENU, MENU_MAIN, 1);
-    session_run(200, 154);
+    harness_run(200, 154);
     EXPECT_EQ(state_main, ST_MENU);
     EXPECT_EQ(main_menu.fade, FADE_SHOWN);
     EXPECT_EQ(main_menu.timeout, -3);
@@ -270,10 +271,10 @@ TEST_F(Menu, AfterAMoveTheMainMenuNeverTimesOut)
     MENU *m = open_menu(MENU_MAIN);
     wait_key_delay();
     tap(KEY_DOWN);
-    session_run(1200);
+    harness_run(1200);
     EXPECT_EQ(state_main, ST_MENU);
     EXPECT_EQ(m->fade, FADE_SHOWN);
-    EXPECT_EQ(m->timeout, -1);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_NONE);
 }
 
 TEST_F(Menu, ValueMenusOpenOnTheSettingOthersOnTheLastChoice)
@@ -313,7 +314,7 @@ TEST_F(Menu, FireDuringTheFadeOutChangesNothing)
 {
     MENU *m = open_menu(MENU_OPTIONS);
     m->selected = 3;
-    session_run(40);
+    harness_run(40);
     sound_record_start();
     hold_key(KEY_FIRE);
     EXPECT_EQ(frames_until([&] { return m->done == 1; }, 100), 34);  // the press frame and 33 of fading
@@ -336,7 +337,7 @@ TEST_F(Menu, TheLastFrameShowsOnlyTheBackgroundAndTheSpritesGoWhenActedOn)
     fill_screen(0x1234);
     MENU *m = open_menu(MENU_OPTIONS);
     m->selected = 3;
-    session_run(40);
+    harness_run(40);
     EXPECT_NE(surface_hash(screen), surface_hash(m->background));
     tap(KEY_FIRE);
     EXPECT_EQ(frames_until([&] { return m->done == 1; }), 33);
@@ -355,7 +356,7 @@ TEST_F(Menu, ThePauseMenuDarkensTheStageToHalfAndBrightensItAgain)
 {
     fill_screen(0xffff);
     MENU *m = open_menu(MENU_PAUSE);
-    session_run(31);
+    harness_run(31);
     EXPECT_EQ(m->fade, FADE_SHOWN);
     const uint16_t half = pixel_at(screen, 2, 2);
     EXPECT_NEAR(half >> 11, 16, 1);
@@ -396,7 +397,7 @@ TEST_P(MenuChoice, ActsOnTheChoiceOnceFadedOut)
     }
     MENU *m = open_menu(c.sub);
     m->selected = c.choice;
-    session_run(40);
+    harness_run(40);
     tap(KEY_FIRE);
     EXPECT_EQ(frames_until([] { return state_main != ST_MENU || state_init == 1; }, 100), 34);
     EXPECT_EQ(state_main, c.state[0]);

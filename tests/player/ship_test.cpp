@@ -2,6 +2,7 @@
 // respawn cycle with its losses by difficulty, and the weapon timers.
 #include <cstdlib>
 
+#include "core/difficulty.h"
 #include "effects/particle.h"
 #include "player/weapon.h"
 #include "tests/player/play_world.h"

@@ -34,7 +34,6 @@ protected:
         use_data_dir(dir);
         for (int level = 1; level <= 5; level++)
             std::ofstream(dir + "/level0" + std::to_string(level) + ".dat") << "0|B||1\n";
-        at_test_end([] { practice = PRACTICE{}; });
     }
 
     // Starts a game, as the main menu's "NEW GAME" does, loses it with a score that beats the whole
@@ -42,12 +41,12 @@ protected:
     static int32_t lose_with_best_score()
     {
         set_state(ST_PLAYING, 0, 1);
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         EXPECT_EQ(state_main, ST_PLAYING);
         ship()->score = hiscores[0].score + 1000;
         ship()->lives = 0;
         for (int i = 0; i < 2000 && (state_main == ST_PLAYING || state_main == ST_GAMEOVER); i++)
-            session_run(1, FRAME_MS);
+            harness_run(1, FRAME_MS);
         return state_main;
     }
 };
@@ -56,10 +55,10 @@ protected:
 
 TEST_F(Practice, AGameStartsAtTheChosenStageWithTheChosenWeapon)
 {
-    session_start();
+    harness_start();
     practice = PRACTICE{3, WP_FIRERAY};
     set_state(ST_PLAYING, 0, 1);
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     ASSERT_EQ(state_main, ST_PLAYING);
     EXPECT_EQ(ship()->level, 3);
     EXPECT_EQ(ship()->weapon, WP_FIRERAY);
@@ -71,14 +70,14 @@ TEST_F(Practice, AGameStartsAtTheChosenStageWithTheChosenWeapon)
     sprite_remove_all(0xff00);
     practice = PRACTICE{5, -1};
     set_state(ST_PLAYING, 0, 1);
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     EXPECT_EQ(ship()->level, 5);
     EXPECT_EQ(ship()->weapon, WP_PLASMA);
 }
 
 TEST_F(Practice, TheScoreIsShownButNeverEntersTheTable)
 {
-    session_start();
+    harness_start();
     const std::array<HISCORE, 5> table = hiscores;
     practice = PRACTICE{2, -1};
     EXPECT_EQ(lose_with_best_score(), ST_TITLE);

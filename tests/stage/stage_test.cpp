@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/difficulty.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "tests/player/play_world.h"

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "core/state.h"
+#include "player/player.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
-#include "player/player.h"
 
 namespace {
 

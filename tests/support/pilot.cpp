@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/difficulty.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "frontend/menu.h"
@@ -279,19 +280,19 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
     // Flips paced to 60 Hz: frames of 16 or 17 ms.
     auto frame_ms = [&rng] { return rng.next() % 3 == 0 ? 16u : 17u; };
 
-    session_start();
+    harness_start();
     // Through the splash and the title, a press now and then.
     for (int f = 0; f < 3000 && !(state_main == ST_MENU && state_sub == MENU_MAIN); f++) {
         if (f % 40 == 0)
-            inject_press(session_frame(), PAD_A, 2);
-        session_run(1, frame_ms());
+            inject_press(harness_frames(), PAD_A, 2);
+        harness_run(1, frame_ms());
     }
     // The difficulty the options page would set, then NEW GAME after a while of looking at the menu.
     difficulty = settings.difficulty;
-    session_run(40 + (settings.run * 37) % 300, frame_ms());
-    inject_press(session_frame(), PAD_A, 2);
+    harness_run(40 + (settings.run * 37) % 300, frame_ms());
+    inject_press(harness_frames(), PAD_A, 2);
     for (int f = 0; f < 600 && !(state_main == ST_PLAYING && !state_init && player); f++)
-        session_run(1, frame_ms());
+        harness_run(1, frame_ms());
 
     PILOT_RESULT result;
     if (state_main != ST_PLAYING || !player)
@@ -307,9 +308,9 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         for (SPRITE *s = sprites; s; s = s->next)
             if (s != player && s->type != SP_DELETE && (s->type & (SP_ENEMY | SP_EN_SHOT)))
                 s->type = SP_DELETE;
-        session_run(1, frame_ms());
+        harness_run(1, frame_ms());
     }
-    inject_button(session_frame(), PAD_A, true);
+    inject_button(harness_frames(), PAD_A, true);
 
     HUMAN_PILOT human{static_cast<uint32_t>(settings.run) * 2654435761u + static_cast<uint32_t>(settings.difficulty)};
     std::array<FRAME_VIEW, HISTORY> history;
@@ -354,14 +355,14 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         // The game takes one event a frame: one axis at a time.
         if (axes.dx != held.dx) {
             axes.dx = held.dx;
-            inject_axis(session_frame(), 0, static_cast<int16_t>(held.dx * AXIS_FULL));
+            inject_axis(harness_frames(), 0, static_cast<int16_t>(held.dx * AXIS_FULL));
         } else if (axes.dy != held.dy) {
             axes.dy = held.dy;
-            inject_axis(session_frame(), 1, static_cast<int16_t>(held.dy * AXIS_FULL));
+            inject_axis(harness_frames(), 1, static_cast<int16_t>(held.dy * AXIS_FULL));
         }
 
         last_frame_ms = frame_ms();
-        session_run(1, last_frame_ms);
+        harness_run(1, last_frame_ms);
         if (state_main != ST_PLAYING || !player)
             break;
         const double t = stage_seconds();
@@ -394,7 +395,7 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         if (settings.kind == PILOT_KIND::HUMAN)
             human_look(human, test_clock_now(), drawn_now);
         if (!settings.screenshot_dir.empty())
-            ring.keep(session_frame() - 1);
+            ring.keep(harness_frames() - 1);
         if (p->lives < lives) {
             if (level == PILOT_STAGES && p->lives <= 0 && t > 60.5 && p->status != PL_HIT) {
                 // The last stage ran out with lives left: the game is won.
@@ -418,7 +419,7 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
                 std::fprintf(stderr, "LOSS stage %d %.1f s, type 0x%x, %d of %d pixels shown, %d under a higher priority\n",
                              level, t, hit ? static_cast<unsigned>(hit->type) : 0u, hit ? hit->shown : 0,
                              hit ? hit->pixels : 0, hit ? hit->under_higher : 0);
-            const int shot_frame = session_frame() - 3;
+            const int shot_frame = harness_frames() - 3;
             const size_t slot = static_cast<size_t>(shot_frame % 3);
             if (!settings.screenshot_dir.empty() && shot_frame >= 0 && ring.numbers[slot] == shot_frame) {
                 char name[768];

@@ -54,6 +54,6 @@ struct PILOT_RESULT {
     int lives_at_boss = 0;
 };
 
-// Starts the program (game_init through the session runner: once per process), goes through the
+// Starts the program (game_init through the runner: once per process), goes through the
 // splash, title and main menu, and plays the stage or the game.
 PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings);

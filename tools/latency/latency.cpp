@@ -16,9 +16,10 @@
 
 #include "core/data_dir.h"
 #include "core/input.h"
-#include "core/options.h"
+#include "game/main.h"
+#include "game/options.h"
 #include "core/pacing.h"
-#include "core/session.h"
+#include "game/session.h"
 #include "core/state.h"
 #include "player/player.h"
 #include "sound/sound.h"

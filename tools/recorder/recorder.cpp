@@ -20,12 +20,13 @@
 #include <functional>
 #include <string>
 
-#include "core/attract.h"
+#include "game/attract.h"
 #include "core/data_dir.h"
-#include "core/session.h"
 #include "core/state.h"
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
+#include "game/main.h"
+#include "game/session.h"
 #include "platform/clock.h"
 #include "player/player.h"
 #include "sound/sound.h"

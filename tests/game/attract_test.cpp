@@ -6,10 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/attract.h"
+#include "game/attract.h"
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/session.h"
+#include "game/session.h"
 #include "core/state.h"
 #include "frontend/menu.h"
 #include "tests/support/harness.h"
@@ -24,7 +25,7 @@ template <typename DONE>
 bool run_until(DONE done, int limit)
 {
     for (int i = 0; i < limit && !done(); i++)
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
     return done();
 }
 
@@ -47,7 +48,7 @@ protected:
 
 TEST_F(Attract, TheIdleMenuPlaysTheDemoEveryOtherTimeToItsEnd)
 {
-    session_start();
+    harness_start();
     difficulty = 2;
     ASSERT_TRUE(run_until(attract_playing, 6000)) << "no demo on the idle menu";
     EXPECT_EQ(state_main, ST_PLAYING);
@@ -65,11 +66,11 @@ TEST_F(Attract, TheIdleMenuPlaysTheDemoEveryOtherTimeToItsEnd)
 
 TEST_F(Attract, AButtonEndsTheDemoAndTheTitleComesBack)
 {
-    session_start();
+    harness_start();
     ASSERT_TRUE(run_until(attract_playing, 6000));
-    session_run(120, FRAME_MS);
-    inject_press(session_frame(), BUTTON_A);
-    session_run(1, FRAME_MS);
+    harness_run(120, FRAME_MS);
+    inject_press(harness_frames(), BUTTON_A);
+    harness_run(1, FRAME_MS);
     EXPECT_FALSE(attract_playing());
     EXPECT_EQ(attract_last_end().how, ATTRACT_ENDED_BY_PLAYER);
     EXPECT_EQ(state_main, ST_TITLE);
@@ -78,7 +79,7 @@ TEST_F(Attract, AButtonEndsTheDemoAndTheTitleComesBack)
 TEST_F(Attract, OffItIsTheTableEveryTime)
 {
     attract_enable(false);
-    session_start();
+    harness_start();
     ASSERT_TRUE(run_until(hiscores_shown, 6000));
     EXPECT_FALSE(attract_playing());
     EXPECT_EQ(attract_last_end().how, ATTRACT_ENDED_NONE);
@@ -88,7 +89,7 @@ TEST_F(Attract, ADemoOfOtherDataIsNotPlayed)
 {
     // The level script changed since the demo was recorded.
     std::ofstream(std::string(data_dir) + "/level01.dat", std::ios::app) << "9000|T|changed|10\n";
-    session_start();
+    harness_start();
     ASSERT_TRUE(run_until(hiscores_shown, 6000));
     EXPECT_FALSE(attract_playing());
 }

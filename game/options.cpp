@@ -1,5 +1,5 @@
 // The command line: one table row per option, its argument, its help text and what it sets.
-#include "core/options.h"
+#include "game/options.h"
 
 #include <array>
 #include <cstring>

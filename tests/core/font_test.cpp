@@ -1,5 +1,5 @@
 // Bitmap fonts: text sizes, glyph lookup by byte, copied pixels and transparent gaps.
-#include "frontend/font.h"
+#include "core/font.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

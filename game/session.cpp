@@ -1,6 +1,5 @@
-// Sessions: the recording every run makes of itself, playback and verification of a recording,
-// and the player's files.
-#include "core/session.h"
+// Sessions: the recording every run makes of itself, and playback and verification of a recording.
+#include "game/session.h"
 
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/attract.h"
+#include "game/attract.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "player/player.h"
@@ -25,9 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The player's files a session reads at its start and so carries along in its recording.
-constexpr std::array<const char *, 2> session_file_names = {"highscore.txt", "settings.txt"};
 
 constexpr char last_session_name[] = "last-session.qrp";
 
@@ -45,42 +41,44 @@ constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg",
 constexpr uintmax_t max_replay_size = 64u << 20;
 
 struct SESSION {
-    bool sandboxed = false;
     // The file the player asked for, or empty.
     std::string record_path;
-    // Kept quietly: a data directory that cannot be written leaves it unwritten.
+    // Written quietly: a data directory that cannot be written leaves it unwritten.
     std::string last_path;
     std::string replay_path;
     bool verify = false;
     bool reported_mismatch = false;
+    // The recording was written (at the end, or by the exit handler after a FATAL line).
+    bool written = false;
 };
 
 SESSION session;
 
-bool read_file(const std::string &path, std::string &out)
+// A shipped file larger than this is hashed as if it could not be read.
+constexpr size_t max_data_file_size = 256u << 20;
+
+// False when the recording asked for could not be written (said on stderr).
+bool write_recording()
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    out.clear();
-    char buf[1 << 14];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
+    if (session.written)
+        return true;
+    session.written = true;
+    replay_record_finish(nullptr);
+    const std::string bytes = replay_record_bytes();
+    bool ok = true;
+    if (!session.record_path.empty() && !write_file_atomically(session.record_path, bytes)) {
+        std::fprintf(stderr, "cannot write the recording %s: %s\n", session.record_path.c_str(),
+                     std::strerror(errno));
+        ok = false;
+    }
+    if (!session.last_path.empty())
+        write_file_atomically(session.last_path, bytes);
     return ok;
 }
 
-void write_recording()
+void write_recording_at_exit()
 {
-    replay_record_finish(nullptr);
-    const std::string bytes = replay_record_bytes();
-    if (!session.record_path.empty() && !write_file_atomically(session.record_path, bytes))
-        std::fprintf(stderr, "cannot write the recording %s: %s\n", session.record_path.c_str(),
-                     std::strerror(errno));
-    if (!session.last_path.empty())
-        write_file_atomically(session.last_path, bytes);
+    write_recording();
 }
 
 [[noreturn]] void refuse(const std::string &path, const std::string &reason)
@@ -92,15 +90,16 @@ void write_recording()
 void start_playback(const OPTIONS &o)
 {
     const std::string &path = o.replay;
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        refuse(path, "is a directory");
-    const uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > max_replay_size)
-        refuse(path, "too large for a replay");
     std::string bytes;
-    if (!read_file(path, bytes))
-        refuse(path, std::string("cannot read: ") + std::strerror(errno));
+    std::string why;
+    switch (read_file_limited(path, max_replay_size, bytes, why)) {
+    case READ_MISSING:
+        refuse(path, std::string("cannot read: ") + std::strerror(ENOENT));
+    case READ_REFUSED:
+        refuse(path, why);
+    default:
+        break;
+    }
     REPLAY_FILE file;
     const std::string problem = replay_parse(bytes, file);
     if (!problem.empty())
@@ -140,33 +139,16 @@ void start_playback(const OPTIONS &o)
 
 void start_recording(const std::string &record_path, const std::string &last_path, bool sandboxed)
 {
-    session.sandboxed = sandboxed;
     session.record_path = record_path;
     session.last_path = last_path;
-    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), {}};
-    for (const char *name : session_file_names) {
-        REPLAY_BLOB blob{name, false, {}};
-        if (!sandboxed)
-            blob.present = read_file(player_file(name), blob.data);
-        if (!blob.present)
-            blob.data.clear();
-        header.blobs.push_back(std::move(blob));
-    }
+    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
     if (practice_on())
         header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
     if (attract_enabled())
         header.blobs.push_back(REPLAY_BLOB{attract_blob_name, true, "1"});
     replay_record_start(header);
     // Also after a FATAL line, which ends the program through exit.
-    std::atexit(write_recording);
-}
-
-const REPLAY_BLOB *played_blob(const char *name)
-{
-    for (const REPLAY_BLOB &b : replay_play_header().blobs)
-        if (b.name == name)
-            return &b;
-    return nullptr;
+    std::atexit(write_recording_at_exit);
 }
 
 // Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
@@ -183,29 +165,9 @@ void hash_value(uint64_t &h, const auto &v)
 
 }  // namespace
 
-FILE *session_file_open(const char *name)
-{
-    if (!replay_playing())
-        return session.sandboxed ? nullptr : std::fopen(player_file(name).c_str(), "r");
-    const REPLAY_BLOB *blob = played_blob(name);
-    if (blob == nullptr || !blob->present)
-        return nullptr;
-    FILE *f = std::tmpfile();
-    if (f == nullptr)
-        return nullptr;
-    std::fwrite(blob->data.data(), 1, blob->data.size(), f);
-    std::rewind(f);
-    return f;
-}
-
 bool session_watching()
 {
     return replay_playing() && !session.verify;
-}
-
-bool session_may_write()
-{
-    return !replay_playing() && !session.sandboxed;
 }
 
 void session_begin(const OPTIONS &o)
@@ -216,16 +178,10 @@ void session_begin(const OPTIONS &o)
     }
     practice = PRACTICE{o.stage, o.weapon};
     attract_enable(o.attract);
-    if (!o.record.empty()) {
-        // A file that cannot be written is better known before the game than after it.
-        const std::string probe = o.record + ".new";
-        FILE *f = std::fopen(probe.c_str(), "wb");
-        if (f == nullptr) {
-            std::fprintf(stderr, "cannot write the recording %s: %s\n", o.record.c_str(), std::strerror(errno));
-            std::exit(2);
-        }
-        std::fclose(f);
-        std::remove(probe.c_str());
+    // A file that cannot be written is better known before the game than after it.
+    if (!o.record.empty() && !file_writable_atomically(o.record)) {
+        std::fprintf(stderr, "cannot write the recording %s: %s\n", o.record.c_str(), std::strerror(errno));
+        std::exit(2);
     }
     start_recording(o.record, player_file(last_session_name), false);
 }
@@ -273,7 +229,7 @@ int session_end()
     if (replay_recording()) {
         const REPLAY_CHECK last = session_check();
         replay_record_finish(&last);
-        return 0;
+        return write_recording() ? 0 : 1;
     }
     if (!replay_playing())
         return 0;
@@ -347,7 +303,8 @@ uint64_t data_files_hash()
     for (const fs::path &rel : files) {
         const std::string name = rel.generic_string();
         h = hash_bytes(h, name.c_str(), name.size() + 1);
-        if (!read_file((root / rel).string(), bytes))
+        std::string why;
+        if (read_file_limited((root / rel).string(), max_data_file_size, bytes, why) != READ_DONE)
             bytes.clear();
         hash_value(h, uint64_t(bytes.size()));
         h = hash_bytes(h, bytes.data(), bytes.size());

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/preferences.h"
+
 // What a settings file holds; a value is kept only once the player has set it, so a file written
 // after one change brings back that change and leaves everything else as a first start has it.
 struct SETTINGS {
@@ -20,22 +22,13 @@ struct SETTINGS {
     int32_t attract = 0;
 };
 
-enum : uint32_t {
-    SETTING_DIFFICULTY = 1,
-    SETTING_FX_VOLUME = 2,
-    SETTING_SHOW_FPS = 4,
-    SETTING_VOLUME = 8,
-    SETTING_FULLSCREEN = 16,
-    SETTING_SCALE = 32,
-    SETTING_ATTRACT = 64,
-};
-
 // The file's text: one "name value" line per known setting. Reading gives false for a damaged text
 // (a bad line or a value out of range); names it does not know are left alone.
 std::string settings_text(const SETTINGS &s);
 bool settings_parse(const std::string &text, SETTINGS &into);
 
-// Reads the file (a missing or damaged one gives the defaults) and from then on saves every change.
+// Reads the file (a missing or damaged one gives the defaults) and from then on saves every change
+// (settings_changed).
 // Runs before game_init, which opens the display as the settings say.
 void settings_load();
 // True once settings_load ran: the program reads the player's files (the settings, the mapping
@@ -43,9 +36,6 @@ void settings_load();
 bool settings_active();
 // Gives the game the settings read, once sound is up; a first start changes nothing.
 void settings_apply();
-// The player changed `what` (SETTING_* bits): the current values are kept to be written, atomically, off
-// the frames of play (settings_frame, settings_flush).
-void settings_changed(uint32_t what);
 // Once a frame, after it has been shown; `in_play` when play ran in it or runs in the next. Changed settings
 // are written in the first frame after play paused or ended, and otherwise a second after the last change,
 // but never in a frame of play: writing and syncing a file can take a memory card tens of milliseconds.

@@ -1,4 +1,4 @@
-// The session runner drives the real start-up and main loop with the test clock and injected events.
+// The runner drives the real start-up and main loop with the test clock and injected events.
 #include "platform/clock.h"
 #include "tests/support/harness.h"
 
@@ -10,31 +10,31 @@
 
 namespace {
 
-TEST(Session, RunsFramesOnTheTestClockAndStopsAtQuit)
+TEST(Runner, RunsFramesOnTheTestClockAndStopsAtQuit)
 {
-    session_start();
+    harness_start();
     EXPECT_EQ(state_main, ST_SPLASH);
     EXPECT_EQ(plat_ticks(), 0u);
 
-    EXPECT_EQ(session_run(40), 40);
-    EXPECT_EQ(session_frame(), 40);
+    EXPECT_EQ(harness_run(40), 40);
+    EXPECT_EQ(harness_frames(), 40);
     EXPECT_EQ(test_clock_now(), 40u * 28u);
 
     inject_quit(45);
-    EXPECT_EQ(session_run(100, 20), 6);
-    EXPECT_EQ(session_frame(), 46);
+    EXPECT_EQ(harness_run(100, 20), 6);
+    EXPECT_EQ(harness_frames(), 46);
     EXPECT_EQ(state_main, ST_QUIT);
     EXPECT_EQ(test_clock_now(), 40u * 28u + 6u * 20u);
-    EXPECT_EQ(session_run(10), 0);
+    EXPECT_EQ(harness_run(10), 0);
 }
 
-TEST(Session, VirtualPadFeedsTheGamesKeyTable)
+TEST(Runner, VirtualPadFeedsTheGamesKeyTable)
 {
     if (qorv_config::virtual_pad == 0) {
         GTEST_SKIP() << "built without the virtual pad";
     }
-    session_start();
-    session_run(3);
+    harness_start();
+    harness_run(3);
     SDL_Event key{};
     key.key.type = SDL_KEYDOWN;
     key.key.state = SDL_PRESSED;
@@ -65,16 +65,16 @@ void flood()
 
 // Ctrl+C (SDL's signal handler) while the queue is full: the quit still ends the game within a
 // few frames, the flood going on all the while.
-TEST(Session, QuitIsHonouredWhileTheEventQueueIsFull)
+TEST(Runner, QuitIsHonouredWhileTheEventQueueIsFull)
 {
-    session_start();
-    session_run(3);
+    harness_start();
+    harness_run(3);
     flood();
     std::raise(SIGINT);
     int frames = 0;
     while (state_main != ST_QUIT && frames < 10) {
         flood();
-        session_run(1);
+        harness_run(1);
         frames++;
     }
     EXPECT_EQ(state_main, ST_QUIT);

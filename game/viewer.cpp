@@ -1,7 +1,7 @@
 // The recording viewer. The recording only runs forwards, so a jump back starts the program again
 // from the recording's start and runs the frames up to the checkpoint unseen and unheard; a jump
 // forward runs them unseen in place.
-#include "core/viewer.h"
+#include "game/viewer.h"
 
 #include <array>
 #include <chrono>
@@ -13,6 +13,7 @@
 
 #include "core/input.h"
 #include "core/state.h"
+#include "game/main.h"
 #include "platform/overlay.h"
 #include "platform/display.h"
 #include "platform/pad.h"

@@ -1,7 +1,7 @@
 // The attract demo, played inside a session: the demo's recording serves the game's clock and events,
 // while the session goes on recording (or playing back) the player's own input, which only ends it.
 // A session with a demo in it so plays back exactly, as long as the same demo is shipped.
-#include "core/attract.h"
+#include "game/attract.h"
 
 #include <SDL.h>
 
@@ -10,10 +10,12 @@
 #include <sstream>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/session.h"
-#include "core/settings.h"
+#include "game/main.h"
+#include "game/session.h"
+#include "game/settings.h"
 #include "core/state.h"
 #include "frontend/menu.h"
 #include "platform/pad.h"

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "enemies/enemy.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
@@ -49,7 +50,7 @@ protected:
 bool run_until(const std::function<bool()> &done, int limit)
 {
     for (int n = 0; n < limit; n++) {
-        if (session_run(1, frame_ms) == 0)
+        if (harness_run(1, frame_ms) == 0)
             return done();
         if (done())
             return true;
@@ -59,16 +60,16 @@ bool run_until(const std::function<bool()> &done, int limit)
 
 void press(int button)
 {
-    inject_press(session_frame(), button);
+    inject_press(harness_frames(), button);
 }
 
 // Holds the button until `moved` says it was read, then lets it go.
 void hold_until(int button, const std::function<bool()> &moved)
 {
-    inject_button(session_frame(), button, true);
+    inject_button(harness_frames(), button, true);
     ASSERT_TRUE(run_until(moved, 60)) << "button " << button;
-    inject_button(session_frame(), button, false);
-    session_run(1, frame_ms);
+    inject_button(harness_frames(), button, false);
+    harness_run(1, frame_ms);
 }
 
 MENU *menu_of(int sub)
@@ -145,18 +146,18 @@ TEST_F(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
 {
     const std::string dir = copy_data_dir("session");
     use_data_dir(dir);
-    session_start();
+    harness_start();
 
     // A key ends the splash; the title runs its course into the main menu.
     inject_press(5, BUTTON_A);
     ASSERT_TRUE(run_until([] { return state_main == ST_TITLE; }, 10));
-    EXPECT_EQ(session_frame(), 6);
+    EXPECT_EQ(harness_frames(), 6);
     ASSERT_TRUE(run_until([] { return state_main == ST_MENU; }, 300));
 
     menu_pick(0);
     ASSERT_EQ(state_main, ST_PLAYING);
     ASSERT_TRUE(run_until([] { return state_init == 0; }, 2));
-    session_run(150, frame_ms);
+    harness_run(150, frame_ms);
     ASSERT_EQ(state_main, ST_PLAYING);
     SPRITE *ship = player;
     const int ship_id = player->id;
@@ -166,13 +167,13 @@ TEST_F(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
     ASSERT_TRUE(run_until([] { return state_main == ST_MENU; }, 5));
     EXPECT_EQ(state_sub, MENU_PAUSE);
     const uint32_t paused_at = stage_time();
-    session_run(300, frame_ms);
+    harness_run(300, frame_ms);
     EXPECT_EQ(state_main, ST_MENU);
     menu_pick(0);
     ASSERT_EQ(state_main, ST_PLAYING);
     EXPECT_EQ(state_init, 0);
     EXPECT_LE(stage_time() - paused_at, 1u);
-    session_run(10, frame_ms);
+    harness_run(10, frame_ms);
     EXPECT_EQ(player, ship);
     EXPECT_EQ(player->id, ship_id);
 
@@ -205,19 +206,19 @@ TEST_F(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
     ASSERT_EQ(state_sub, MENU_OPTIONS);
     menu_pick(1);
     ASSERT_EQ(state_sub, MENU_DIFFICULTY);
-    session_run(1, frame_ms);
+    harness_run(1, frame_ms);
     EXPECT_EQ(difficulty_menu.selected, 0);
     menu_pick(2);
     EXPECT_EQ(difficulty, 2);
-    session_run(5, frame_ms);
+    harness_run(5, frame_ms);
     EXPECT_NEAR(frame_factor, 28.0f / 22.0f, 1e-5f);
     frame_ms = 22;
-    session_run(5, frame_ms);
+    harness_run(5, frame_ms);
     EXPECT_NEAR(frame_factor, 1.0f, 1e-5f);
 
     menu_pick(0);
     ASSERT_EQ(state_sub, MENU_VOLUME);
-    session_run(1, frame_ms);
+    harness_run(1, frame_ms);
     EXPECT_EQ(volume_menu.selected, 2);
     menu_pick(3);
     EXPECT_EQ(fx_volume, 3);
@@ -237,10 +238,10 @@ TEST_F(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
     // The overlay during play: 000 until fifty frames are in, then the rate of the 22 ms frame.
     menu_pick(0);
     ASSERT_EQ(state_main, ST_PLAYING);
-    session_run(10, frame_ms);
+    harness_run(10, frame_ms);
     SurfacePtr zero(font_render("000 FPS", FONT_07));
     EXPECT_EQ(mismatches_at(zero.get(), 10, 230), 0);
-    session_run(50, frame_ms);
+    harness_run(50, frame_ms);
     SurfacePtr rate(font_render("045 FPS", FONT_07));
     EXPECT_EQ(mismatches_at(rate.get(), 10, 230), 0);
 
@@ -263,14 +264,14 @@ TEST_F(Session, FromStartThroughAGameTheNameEntryAndTheOptionsToQuit)
 
 TEST_F(Session, TheMainMenuLeftAloneShowsTheTableAndReturnsToTheTitle)
 {
-    session_start();
+    harness_start();
     inject_press(0, BUTTON_A);
     ASSERT_TRUE(run_until([] { return state_main == ST_MENU; }, 300));
-    const int menu_frame = session_frame();
+    const int menu_frame = harness_frames();
     ASSERT_TRUE(run_until([] { return state_main != ST_MENU; }, 700));
     EXPECT_EQ(state_main, ST_HISCORE_SHOW);
     // 500 frames of waiting, 32 of fading out, the last frame and the frame that acts.
-    EXPECT_EQ(session_frame() - menu_frame, 534);
+    EXPECT_EQ(harness_frames() - menu_frame, 534);
     ASSERT_TRUE(run_until([] { return state_main != ST_HISCORE_SHOW; }, 1200));
     EXPECT_EQ(state_main, ST_TITLE);
     EXPECT_EQ(sprites, nullptr);

@@ -1,7 +1,7 @@
 // The recording viewer's overlay line and where its jumps land.
 #include <gtest/gtest.h>
 
-#include "core/viewer.h"
+#include "game/viewer.h"
 
 TEST(Viewer, OverlayLineShowsTimeFrameLengthSpeedAndPause)
 {

@@ -1,5 +1,5 @@
 // Bitmap fonts: six glyph strips rendered into monospaced text surfaces.
-#include "frontend/font.h"
+#include "core/font.h"
 
 #include <cstdint>
 #include <cstring>

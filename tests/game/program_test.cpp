@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,7 +118,16 @@ bool catches_sigint(pid_t pid)
         return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Until the child runs the program it is a copy of this one, with this one's handlers.
+    const auto running_self = [pid] {
+        std::error_code ec;
+        return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == fs::read_symlink("/proc/self/exe", ec);
+    };
     while (std::chrono::steady_clock::now() < end) {
+        if (running_self()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         std::string line;
         while (std::getline(status, line)) {
@@ -350,6 +361,11 @@ TEST(Program, BadReplayFilesAreRefusedInOneLineWithStatusTwo)
     put_file(dir / "version.qrp", version);
     put_file(dir / "header.qrp", good.substr(0, 30));
     fs::create_directory(dir / "folder.qrp");
+    ASSERT_EQ(mkfifo((dir / "fifo.qrp").c_str(), 0600), 0);
+    {
+        std::ofstream(dir / "huge.qrp") << "";
+    }
+    fs::resize_file(dir / "huge.qrp", (uintmax_t(1) << 31) - 1);
     // Shipped data that differs from the recording's.
     const fs::path other = dir / "other";
     fs::create_directories(other);
@@ -368,6 +384,10 @@ TEST(Program, BadReplayFilesAreRefusedInOneLineWithStatusTwo)
         {"qorv_episode1", dir, dir / "header.qrp", "truncated header"},
         {"qorv_episode1", dir, dir / "folder.qrp", "is a directory"},
         {"qorv_episode1", dir, dir / "missing.qrp", "cannot read"},
+        // Neither waits for a writer or reads without end.
+        {"qorv_episode1", dir, dir / "fifo.qrp", "is not a plain file"},
+        {"qorv_episode1", dir, "/dev/zero", "is not a plain file"},
+        {"qorv_episode1", dir, dir / "huge.qrp", "is larger than 64 MiB"},
         {"qorv_ruvo", QORV_BUILD_DIR, corpus / "episode1-pause.qrp", "recorded with episode1, this is ruvo: play it with qorv_episode1"},
         {"qorv_episode1", other, corpus / "episode1-pause.qrp", "recorded with other data files"},
     };
@@ -516,5 +536,126 @@ TEST(Program, APracticeRunRecordsItsStageAndPlaysBack)
     const PLAYED bad = verify("qorv_episode1", dir, dir / "bad.qrp");
     EXPECT_EQ(bad.status, 2) << bad.out;
     EXPECT_NE(bad.out.find("damaged practice choice"), std::string::npos) << bad.out;
+    fs::remove_all(dir);
+}
+
+namespace {
+
+struct ENDED {
+    int status;
+    std::string out;
+};
+
+// Starts the program with its standard error shown, lets it reach its screens and quits it as
+// the desktop's close button does; `meanwhile` runs while it plays.
+ENDED play_and_quit(const fs::path &cwd, std::vector<std::string> args, const std::function<void()> &meanwhile = {})
+{
+    RUN run = start("qorv_episode1", cwd, std::move(args), true);
+    if (run.pid <= 0)
+        return {-1, "cannot start"};
+    if (!catches_sigint(run.pid)) {
+        const int status = wait_exit(run.pid, std::chrono::seconds(5));
+        return {status, "ended or hung before it could be stopped:\n" + read_all(run.out)};
+    }
+    if (meanwhile)
+        meanwhile();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(run.pid, SIGTERM);
+    const int status = wait_exit(run.pid);
+    return {status, read_all(run.out)};
+}
+
+bool mentions(const std::string &out, const std::string &what)
+{
+    return out.find(what) != std::string::npos;
+}
+
+}  // namespace
+
+// --record is refused at the start where it could not be written; a recording lost at the end
+// is an error; and the check never writes through a link beside the file.
+TEST(Program, TheRecordingAskedForIsCheckedAtTheStartAndItsLossIsAnError)
+{
+    const fs::path dir = work_folder("record_checks", QORV_TEST_DATA_DIR, "_episode1");
+    fs::create_directory(dir / "folder.qrp");
+    put_file(dir / "kept.qrp", "mine");
+    fs::permissions(dir / "kept.qrp", fs::perms::owner_read | fs::perms::group_read);
+    for (const fs::path &bad : {dir / "folder.qrp", dir / "no" / "such" / "folder.qrp", dir / "kept.qrp"}) {
+        RUN run = start("qorv_episode1", dir, {"--record", bad.string()}, true);
+        const int status = wait_exit(run.pid, std::chrono::seconds(10));
+        const std::string out = read_all(run.out);
+        EXPECT_EQ(status, 2) << bad << ": " << out;
+        EXPECT_EQ(out.rfind("cannot write the recording " + bad.string() + ": ", 0), 0u) << out;
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+    }
+    EXPECT_EQ(file_bytes(dir / "kept.qrp"), "mine");
+
+    // A link where an older game prepared its recording points at a file of the player's.
+    put_file(dir / "letter.txt", "dear");
+    fs::create_symlink(dir / "letter.txt", dir / "mine.qrp.new");
+    const ENDED ok = play_and_quit(dir, {"--record", (dir / "mine.qrp").string()});
+    EXPECT_EQ(ok.status, 0) << ok.out;
+    EXPECT_EQ(file_bytes(dir / "letter.txt"), "dear");
+    EXPECT_TRUE(fs::is_symlink(dir / "mine.qrp.new"));
+    REPLAY_FILE file;
+    EXPECT_EQ(replay_parse(file_bytes(dir / "mine.qrp"), file), "");
+
+    // The folder of the recording goes away while the game runs.
+    fs::create_directory(dir / "gone");
+    const ENDED lost = play_and_quit(dir, {"--record", (dir / "gone" / "mine.qrp").string()},
+                                     [&] { fs::remove_all(dir / "gone"); });
+    EXPECT_EQ(lost.status, 1) << lost.out;
+    EXPECT_TRUE(mentions(lost.out, "cannot write the recording " + (dir / "gone" / "mine.qrp").string()))
+        << lost.out;
+    fs::remove_all(dir);
+}
+
+// The player's files that are not plain files, or far too large to be ours, are refused at once with
+// a line each: the game starts with the defaults, leaves them as they are, and its recording plays.
+TEST(Program, PlayersFilesThatAreNotPlainOrTooLargeAreRefusedAtOnce)
+{
+    const fs::path dir = work_folder("odd_files", QORV_TEST_DATA_DIR, "_episode1");
+    const fs::path data = dir / "_episode1";
+    ASSERT_EQ(mkfifo((data / "settings.txt").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((data / "controls.txt").c_str(), 0600), 0);
+    {
+        // 4 GB that take no room on the disk (2 GB on a 32-bit system).
+        std::ofstream(data / "highscore.txt") << "";
+    }
+    constexpr uintmax_t huge = sizeof(off_t) >= 8 ? uintmax_t(4) << 30 : (uintmax_t(1) << 31) - 1;
+    fs::resize_file(data / "highscore.txt", huge);
+    const ENDED run = play_and_quit(dir, {});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(mentions(run.out, "_episode1/settings.txt is not a plain file")) << run.out;
+    EXPECT_TRUE(mentions(run.out, "_episode1/controls.txt is not a plain file")) << run.out;
+    EXPECT_TRUE(mentions(run.out, "_episode1/highscore.txt is larger than 64 KiB")) << run.out;
+    EXPECT_EQ(fs::status(data / "settings.txt").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::status(data / "controls.txt").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::file_size(data / "highscore.txt"), huge);
+    const PLAYED back = verify("qorv_episode1", dir, data / "last-session.qrp");
+    EXPECT_EQ(back.status, 0) << back.out;
+    fs::remove_all(dir);
+}
+
+// A file of the player's larger than the limit but that a reader of the whole would take (a table
+// followed by blanks) is not carried into the recording, which therefore still plays.
+TEST(Program, ARecordingCarriesOnlyWhatWasReadOfThePlayersFiles)
+{
+    const fs::path dir = work_folder("large_settings", QORV_TEST_DATA_DIR, "_episode1");
+    const fs::path data = dir / "_episode1";
+    const std::string settings = "show_fps 1\n" + std::string(2 << 20, ' ') + "\n";
+    put_file(data / "settings.txt", settings);
+    const std::string table = "ANNA 90000\nBEN 8000\nCARL 700\nDORA 60\nEVE 5\n" + std::string(60000, '\n');
+    put_file(data / "highscore.txt", table);
+    const ENDED run = play_and_quit(dir, {});
+    EXPECT_EQ(run.status, 0) << run.out;
+    REPLAY_FILE file;
+    ASSERT_EQ(replay_parse(file_bytes(data / "last-session.qrp"), file), "");
+    ASSERT_EQ(file.header.blobs.size(), 2u);
+    EXPECT_EQ(file.header.blobs[0].data, table) << "within the limit: read and carried whole";
+    EXPECT_FALSE(file.header.blobs[1].present) << "beyond it: not read, the defaults were used";
+    EXPECT_EQ(file_bytes(data / "settings.txt"), settings);
+    const PLAYED back = verify("qorv_episode1", dir, data / "last-session.qrp");
+    EXPECT_EQ(back.status, 0) << back.out;
     fs::remove_all(dir);
 }

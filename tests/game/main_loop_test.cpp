@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
+#include "game/main.h"
 #include "stage/stage.h"
 #include "tests/core/core_test.h"
 #include "tests/support/harness.h"
@@ -118,7 +119,7 @@ TEST_F(MainLoop, QuitEventEndsAfterTheWholeFrame)
 
 TEST(GameInit, StartsOnTheSplashWithEverythingReady)
 {
-    session_start();
+    harness_start();
     EXPECT_EQ(state_main, ST_SPLASH);
     EXPECT_EQ(state_sub, 0);
     EXPECT_EQ(state_init, 1);
@@ -135,38 +136,38 @@ TEST(GameInit, StartsOnTheSplashWithEverythingReady)
     EXPECT_GE(cache_size(), 78);
 
     // The first frame runs the splash set-up and clears the init flag.
-    EXPECT_EQ(session_run(1), 1);
+    EXPECT_EQ(harness_run(1), 1);
     EXPECT_EQ(state_main, ST_SPLASH);
     EXPECT_EQ(state_init, 0);
 }
 
 TEST(GameInit, QuitEventEndsTheSession)
 {
-    session_start();
+    harness_start();
     inject_quit(3);
-    EXPECT_EQ(session_run(100), 4);
+    EXPECT_EQ(harness_run(100), 4);
     EXPECT_EQ(state_main, ST_QUIT);
     EXPECT_FALSE(main_loop_frame());
 }
 
 TEST(GameInit, PlayingStartsTheStageOnlyWithTheInitFlag)
 {
-    session_start();
-    session_run(2);
+    harness_start();
+    harness_run(2);
     set_state(ST_PLAYING, 0, 1);
     test_clock_set(40000);
     stage_start_ticks = 0;
     // The stage start reads the clock of the frame it runs in.
-    EXPECT_EQ(session_run(1, 28), 1);
+    EXPECT_EQ(harness_run(1, 28), 1);
     EXPECT_EQ(stage_start_ticks, 40028u);
     EXPECT_EQ(state_main, ST_PLAYING);
     EXPECT_EQ(state_init, 0);
-    session_run(3);
+    harness_run(3);
     EXPECT_EQ(stage_start_ticks, 40028u);
 
     // Continuing from the pause menu: no new stage.
     set_state(ST_PLAYING, 0, 0);
-    session_run(2);
+    harness_run(2);
     EXPECT_EQ(stage_start_ticks, 40028u);
 }
 

@@ -2,14 +2,22 @@
 #include "platform/pad.h"
 #include "tests/support/harness.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/settings.h"
 #include "core/state.h"
+#include "game/main.h"
+#include "game/settings.h"
 #include "sound/sound.h"
 
 namespace fs = std::filesystem;
@@ -100,7 +108,7 @@ protected:
     void start()
     {
         settings_load();
-        session_start();
+        harness_start();
     }
     fs::path file() const { return fs::path(dir) / "settings.txt"; }
     std::string dir;
@@ -109,7 +117,7 @@ protected:
 TEST_F(SettingsStart, WithoutAFileEverythingStartsAsBuiltAndNothingIsWritten)
 {
     start();
-    session_run(20);
+    harness_run(20);
     EXPECT_EQ(difficulty, 0);
     EXPECT_EQ(show_fps, 0);
     EXPECT_EQ(fx_volume, 2);
@@ -142,15 +150,15 @@ TEST_F(SettingsStart, ChangesOnTheScreensAreWrittenASecondAfterTheLastOne)
     ASSERT_EQ(sound_enabled, 1) << "the dummy audio driver gives sound";
     inject_press(3, 16);
     inject_press(20, 16);
-    session_run(50);  // the second press at 0.6 s, its second not over at 1.4 s
+    harness_run(50);  // the second press at 0.6 s, its second not over at 1.4 s
     EXPECT_FALSE(fs::exists(file()));
-    session_run(20);
+    harness_run(20);
     EXPECT_EQ(read_text(file()), "volume 96\n");
     difficulty = 1;
     settings_changed(SETTING_DIFFICULTY);
-    session_run(34);
+    harness_run(34);
     EXPECT_EQ(read_text(file()), "volume 96\n");
-    session_run(2);
+    harness_run(2);
     EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 96\n");
     for (const auto &entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("settings.txt."), std::string::npos) << entry.path();
@@ -161,7 +169,7 @@ TEST_F(SettingsStart, ChangesOnTheScreensAreWrittenASecondAfterTheLastOne)
     EXPECT_EQ(difficulty, 1);
     EXPECT_EQ(volume, 96);
     inject_press(3, 17);
-    session_run(50);
+    harness_run(50);
     EXPECT_EQ(read_text(file()), "difficulty 1\nvolume 80\n");
 }
 
@@ -169,18 +177,18 @@ TEST_F(SettingsStart, ChangesOnTheScreensAreWrittenASecondAfterTheLastOne)
 TEST_F(SettingsStart, ChangesInPlayAreWrittenWhenPlayPauses)
 {
     start();
-    session_run(3);
+    harness_run(3);
     set_state(ST_PLAYING, 0, 1);
-    session_run(2);
-    inject_press(session_frame(), 16);
-    session_run(150);
+    harness_run(2);
+    inject_press(harness_frames(), 16);
+    harness_run(150);
     ASSERT_EQ(state_main, ST_PLAYING);
     EXPECT_FALSE(fs::exists(file()));
-    inject_press(session_frame(), 9);  // SELECT
-    session_run(1);
+    inject_press(harness_frames(), 9);  // SELECT
+    harness_run(1);
     ASSERT_EQ(state_main, ST_MENU) << "the pause menu opens after this frame of play";
     EXPECT_FALSE(fs::exists(file()));
-    session_run(1);
+    harness_run(1);
     EXPECT_EQ(read_text(file()), "volume 80\n");
 }
 
@@ -188,7 +196,7 @@ TEST_F(SettingsStart, ChangesInPlayAreWrittenWhenPlayPauses)
 TEST_F(SettingsStart, NothingIsLostAtQuit)
 {
     start();
-    session_run(3);
+    harness_run(3);
     EXPECT_EXIT(
         {
             difficulty = 2;
@@ -198,6 +206,78 @@ TEST_F(SettingsStart, NothingIsLostAtQuit)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(read_text(file()), "difficulty 2\n");
+}
+
+// A settings file that is there but cannot be used gives the defaults and is not written over
+// by a change: one that cannot be read, a folder, a pipe, one too large to be settings, and one the
+// player made read-only (which is read as usual).
+TEST_F(SettingsStart, AFileThatCannotBeUsedOrIsReadOnlyIsLeftAlone)
+{
+    const std::string big = "difficulty 2\n" + std::string(player_file_limit, ' ');
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        int32_t difficulty_read;
+    };
+    const std::vector<Case> cases = {
+        {"a link to itself", [&] { fs::create_symlink("settings.txt", file()); }, 0},
+        {"a folder", [&] { fs::create_directory(file()); }, 0},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); }, 0},
+        {"larger than settings can be", [&] { write_text(file(), big); }, 0},
+        {"read-only",
+         [&] {
+             write_text(file(), "difficulty 2\n");
+             fs::permissions(file(), fs::perms::owner_read);
+         },
+         2},
+        {"unreadable",
+         [&] {
+             write_text(file(), "difficulty 2\n");
+             fs::permissions(file(), fs::perms::owner_write);
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file());
+        c.make();
+        if (std::string(c.what) == "unreadable" && access(file().c_str(), R_OK) == 0) {
+            std::printf("[ SKIPPED  ] %s: this user reads files of any mode\n", c.what);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(file().c_str(), &before), 0);
+        difficulty = 1;
+        settings_load();
+        settings_apply();
+        EXPECT_EQ(difficulty, c.difficulty_read == 0 ? 1 : c.difficulty_read);
+        difficulty = 1;
+        settings_changed(SETTING_DIFFICULTY);
+        settings_flush();
+        struct stat after {};
+        ASSERT_EQ(lstat(file().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        for (const auto &entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find("settings.txt."), std::string::npos) << entry.path();
+    }
+    fs::remove_all(file());
+}
+
+// A settings file that is a link is written to the file it points to; the link stays.
+TEST_F(SettingsStart, ALinkedFileIsWrittenWhereTheLinkPoints)
+{
+    fs::create_directories(fs::path(dir) / "sync");
+    write_text(fs::path(dir) / "sync" / "settings", "volume 96\n");
+    fs::create_symlink("sync/settings", file());
+    settings_load();
+    difficulty = 2;
+    settings_changed(SETTING_DIFFICULTY);
+    settings_flush();
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(read_text(fs::path(dir) / "sync" / "settings"), "difficulty 2\nvolume 96\n");
+    fs::remove(file());
 }
 
 }  // namespace

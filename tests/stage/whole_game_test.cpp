@@ -89,7 +89,7 @@ protected:
     static void new_game()
     {
         set_state(ST_PLAYING, 0, 1);
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         ASSERT_EQ(state_main, ST_PLAYING);
         ASSERT_NE(player, nullptr);
     }
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(Session, StageRunsItsScriptAndTheShipMovesFiresAndScores)
 {
-    session_start();
+    harness_start();
     // A turret right above the middle of the ship's volleys.
     const int ship_w = loadbmp("ship-med.png")->w / 11;
     const int turret_w = loadbmp("grounder.png")->w / 9;
@@ -114,22 +114,22 @@ TEST_F(Session, StageRunsItsScriptAndTheShipMovesFiresAndScores)
     EXPECT_GT(turret_score, 0);
 
     const float x0 = player->x;
-    inject_button(session_frame() + 1, BUTTON_LEFT, true);
-    inject_button(session_frame() + 11, BUTTON_LEFT, false);
-    session_run(12, FRAME_MS);
+    inject_button(harness_frames() + 1, BUTTON_LEFT, true);
+    inject_button(harness_frames() + 11, BUTTON_LEFT, false);
+    harness_run(12, FRAME_MS);
     EXPECT_FLOAT_EQ(player->x, x0 - 10 * 3.0f);
     EXPECT_LT(player->frame, 5);
-    inject_button(session_frame(), BUTTON_RIGHT, true);
-    inject_button(session_frame() + 10, BUTTON_RIGHT, false);
-    session_run(11, FRAME_MS);
+    inject_button(harness_frames(), BUTTON_RIGHT, true);
+    inject_button(harness_frames() + 10, BUTTON_RIGHT, false);
+    harness_run(11, FRAME_MS);
     EXPECT_FLOAT_EQ(player->x, x0);
 
-    inject_button(session_frame(), BUTTON_A, true);
-    session_run(2, FRAME_MS);
+    inject_button(harness_frames(), BUTTON_A, true);
+    harness_run(2, FRAME_MS);
     EXPECT_GT(count_type(SP_PL_PLASMA), 0);
     int frames = 0;
     while (sprite_get_by_id(turret_id) != nullptr && frames < 100) {
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         frames++;
     }
     EXPECT_EQ(sprite_get_by_id(turret_id), nullptr);
@@ -141,9 +141,9 @@ TEST_F(Session, StageRunsItsScriptAndTheShipMovesFiresAndScores)
     LEVEL_ENTRY *banner = level_entries;
     ASSERT_EQ(banner->time, 30u);
     EXPECT_EQ(banner->done, 0);
-    session_run(108 - session_frame(), FRAME_MS);
+    harness_run(108 - harness_frames(), FRAME_MS);
     EXPECT_EQ(banner->done, 0);
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     EXPECT_EQ(banner->done, 1);
     EXPECT_EQ(plat_ticks() - stage_start_ticks, 3024u);
 }
@@ -151,25 +151,25 @@ TEST_F(Session, StageRunsItsScriptAndTheShipMovesFiresAndScores)
 TEST_F(Session, PauseMenuHoldsTheStageClock)
 {
     write_level(1, "0|B||1\n100|T|LATE|100\n");
-    session_start();
+    harness_start();
     new_game();
-    session_run(49, FRAME_MS);
+    harness_run(49, FRAME_MS);
     const uint32_t began = stage_start_ticks;
 
-    inject_press(session_frame(), BUTTON_SELECT);
-    session_run(1, FRAME_MS);
+    inject_press(harness_frames(), BUTTON_SELECT);
+    harness_run(1, FRAME_MS);
     EXPECT_EQ(state_main, ST_MENU);
     EXPECT_EQ(state_sub, 1);
-    session_run(1, FRAME_MS);  // the pause menu starts and takes its tick count
+    harness_run(1, FRAME_MS);  // the pause menu starts and takes its tick count
     const uint32_t pause_start = plat_ticks();
-    session_run(400, FRAME_MS);
+    harness_run(400, FRAME_MS);
     EXPECT_EQ(state_main, ST_MENU);
     EXPECT_EQ(level_entries->done, 0);
 
-    inject_press(session_frame(), BUTTON_A);
+    inject_press(harness_frames(), BUTTON_A);
     int frames = 0;
     while (state_main == ST_MENU && frames < 200) {
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         frames++;
     }
     ASSERT_EQ(state_main, ST_PLAYING);
@@ -179,18 +179,18 @@ TEST_F(Session, PauseMenuHoldsTheStageClock)
     EXPECT_EQ(level_entries->done, 0);
 
     while ((plat_ticks() + FRAME_MS - stage_start_ticks) / 100 < 100) {
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         ASSERT_EQ(level_entries->done, 0);
     }
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     EXPECT_EQ(level_entries->done, 1);
 }
 
 TEST_F(Session, LosingTheLastLifeRunsOneHundredFramesThenTheGameIsOver)
 {
-    session_start();
+    harness_start();
     new_game();
-    session_run(130, FRAME_MS);
+    harness_run(130, FRAME_MS);
     ASSERT_EQ(ship()->status, PL_NORMAL);
     ship()->lives = 1;
     ship()->score = 777;
@@ -200,16 +200,16 @@ TEST_F(Session, LosingTheLastLifeRunsOneHundredFramesThenTheGameIsOver)
     bullet->x = player->x + player->w / 2 - bullet->w / 2;
     bullet->y = player->y + player->h / 2 - bullet->h / 2;
     bullet->mover = nullptr;
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     ASSERT_EQ(ship()->lives, 0);
 
     last_score = -1;
     for (int i = 0; i < 100; i++) {
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         ASSERT_EQ(state_main, ST_PLAYING) << i;
     }
     EXPECT_EQ(death_delay, 0);
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     EXPECT_EQ(state_main, ST_GAMEOVER);
     EXPECT_EQ(last_score, 777);
     EXPECT_EQ(sprites, nullptr);
@@ -217,18 +217,18 @@ TEST_F(Session, LosingTheLastLifeRunsOneHundredFramesThenTheGameIsOver)
 
 TEST_F(Session, TheFifthStageEndsSixtyPointFiveSecondsAfterItBegan)
 {
-    session_start();
+    harness_start();
     new_game();
     ship()->level = 4;
     ship()->bossmode = BOSS_DEFEATED;
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     ASSERT_EQ(ship()->level, 5);
     const uint32_t began = stage_start_ticks;
     EXPECT_EQ(began, plat_ticks());
 
     int frames = 0;
     while (ship()->lives > 0 && frames < 3000) {
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         frames++;
         if (ship()->lives > 0) {
             ASSERT_LE((plat_ticks() - began) / 100, 605u);
@@ -237,10 +237,10 @@ TEST_F(Session, TheFifthStageEndsSixtyPointFiveSecondsAfterItBegan)
     EXPECT_GT((plat_ticks() - began) / 100, 605u);
     EXPECT_EQ(plat_ticks() - began, 2165u * FRAME_MS);  // the first frame at 60.6 s or later
     for (int i = 0; i < 100; i++) {
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
     }
     EXPECT_EQ(state_main, ST_PLAYING);
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     EXPECT_EQ(state_main, ST_GAMEOVER);
 }
 
@@ -249,7 +249,7 @@ TEST_F(Session, TheFifthStageEndsSixtyPointFiveSecondsAfterItBegan)
 void busy_stage_picture(const char *episode_dir, const std::string &name)
 {
     use_data_dir(episode_dir);
-    session_start();
+    harness_start();
     set_state(ST_PLAYING, 0, 1);
     inject_button(1, BUTTON_A, true);
     for (int f = 20; f < 2000; f += 60) {
@@ -257,8 +257,8 @@ void busy_stage_picture(const char *episode_dir, const std::string &name)
         inject_button(f + 30, f % 120 == 20 ? BUTTON_LEFT : BUTTON_RIGHT, false);
     }
     bool kept = false;
-    while (session_frame() < 2000 && !kept) {
-        session_run(1, FRAME_MS);
+    while (harness_frames() < 2000 && !kept) {
+        harness_run(1, FRAME_MS);
         if (state_main != ST_PLAYING) {
             break;
         }
@@ -282,7 +282,7 @@ void busy_stage_picture(const char *episode_dir, const std::string &name)
         kept = kinds >= 3 && bonus && bonus->y > 20 && bonus->y < 200 && count_mask(SP_PL_SHOT) > 0 &&
                count_mask(SP_EN_SHOT) > 0 && ship()->status == PL_NORMAL && (player->flags & SF_VISIBLE);
     }
-    ASSERT_TRUE(kept) << "no busy moment in " << session_frame() << " frames";
+    ASSERT_TRUE(kept) << "no busy moment in " << harness_frames() << " frames";
     const fs::path folder = fs::path(QORV_BUILD_DIR) / "screenshots";
     fs::create_directories(folder);
     const std::string file = (folder / (name + ".bmp")).string();
@@ -304,7 +304,7 @@ TEST(StagePicture, BusyMomentOfStageOneRuvo)
 // game-over screen, each heard once and alone in its frame.
 TEST_F(Session, TheStartTheDefeatedBossAndTheEndOfAGameAreHeard)
 {
-    session_start();
+    harness_start();
     sound_record_start();
     const auto only = [](int id) {
         SOUND_PLAYS heard{};
@@ -313,18 +313,18 @@ TEST_F(Session, TheStartTheDefeatedBossAndTheEndOfAGameAreHeard)
     };
     new_game();
     EXPECT_EQ(sound_record_take(), only(SND_HIT));
-    session_run(10, FRAME_MS);
+    harness_run(10, FRAME_MS);
     EXPECT_EQ(sound_record_take(), SOUND_PLAYS{});
 
     ship()->bossmode = BOSS_DEFEATED;
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     EXPECT_EQ(ship()->level, 2);
     EXPECT_EQ(sound_record_take(), only(SND_BOSSDST));
 
     ship()->lives = 0;
     int frames = 0;
     while (!(state_main == ST_GAMEOVER && state_init == 0) && frames++ < 200)
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
     EXPECT_EQ(state_main, ST_GAMEOVER);
     EXPECT_EQ(sound_record_take(), only(SND_SHIPDST));
 }
@@ -335,42 +335,42 @@ std::vector<uint64_t> play_to_the_boss_and_end(bool quit)
 {
     std::srand(1);
     set_state(ST_PLAYING, 0, 1);
-    const int start = session_frame();
+    const int start = harness_frames();
     inject_button(start, BUTTON_A, true);
     std::vector<uint64_t> hashes;
     int boss_frames = 0;
     int held = -1;
-    while (boss_frames < 60 && session_frame() < start + 1000) {
+    while (boss_frames < 60 && harness_frames() < start + 1000) {
         // Weaving: 40 frames to one side, 40 frames to the other, counted from the game's start.
-        const int f = session_frame() - start;
+        const int f = harness_frames() - start;
         if (f % 40 == 10) {
             if (held >= 0)
-                inject_button(session_frame(), held, false);
+                inject_button(harness_frames(), held, false);
             held = (f / 40) % 2 == 0 ? BUTTON_LEFT : BUTTON_RIGHT;
-            inject_button(session_frame(), held, true);
+            inject_button(harness_frames(), held, true);
         }
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         hashes.push_back(surface_hash(screen));
         ship()->lives = PLAYER_START_LIVES;
         boss_frames += ship()->bossmode == BOSS_ACTIVE;
     }
     EXPECT_EQ(boss_frames, 60) << "the boss did not come";
-    inject_button(session_frame(), BUTTON_A, false);
+    inject_button(harness_frames(), BUTTON_A, false);
     if (held >= 0)
-        inject_button(session_frame(), held, false);
+        inject_button(harness_frames(), held, false);
     if (quit) {
-        inject_press(session_frame(), BUTTON_SELECT);
-        session_run(5, FRAME_MS);
+        inject_press(harness_frames(), BUTTON_SELECT);
+        harness_run(5, FRAME_MS);
         EXPECT_EQ(state_sub, MENU_PAUSE);
         pause_menu.selected = 1;
-        inject_press(session_frame() + 20, BUTTON_A);
+        inject_press(harness_frames() + 20, BUTTON_A);
         for (int n = 0; n < 200 && state_main != ST_TITLE; n++)
-            session_run(1, FRAME_MS);
+            harness_run(1, FRAME_MS);
         EXPECT_EQ(state_main, ST_TITLE);
     } else {
         ship()->lives = 0;
         for (int n = 0; n < 200 && state_main != ST_GAMEOVER; n++)
-            session_run(1, FRAME_MS);
+            harness_run(1, FRAME_MS);
         EXPECT_EQ(state_main, ST_GAMEOVER);
     }
     return hashes;
@@ -382,7 +382,7 @@ TEST_F(Session, SecondGamePlaysLikeTheFirstAfterABossFightLostOrQuit)
 {
     // A ring of eyes launching rockets by chance, then the block boss two seconds in.
     write_level(1, "0|B||0\n0|E|EYEFO|5\n20|E|BOSS01|1\n");
-    session_start();
+    harness_start();
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "quit" : "lost");
         const std::vector<uint64_t> first = play_to_the_boss_and_end(quit);

@@ -1,67 +1,60 @@
-// Program start-up, the game states and the main loop.
-#include "core/image_cache.h"
-#include "core/pixels.h"
-#include "core/state.h"
+// Program start-up, the game-state machine and the main loop.
+#include "game/main.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/attract.h"
 #include "core/blit.h"
 #include "core/data_dir.h"
-#include "core/options.h"
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/pixels.h"
+#include "core/state.h"
 #include "core/support.h"
-#include "core/viewer.h"
-#include "frontend/font.h"
 #include "frontend/gameover.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
-#include "qorv_config.h"
+#include "game/attract.h"
+#include "game/options.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "game/viewer.h"
 #include "platform/display.h"
 #include "platform/pad.h"
+#include "platform/system.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
 #include "stage/practice.h"
 #include "stage/stage.h"
-
-int32_t state_main = 0;
-int32_t state_sub = 0;
-int32_t state_init = 0;
-
-SDL_Surface *screen = nullptr;
+#include "qorv_config.h"
 
 namespace {
 
 constexpr const char *controls_file = "controls.txt";
 
-// Stays open for the life of the program.
-SDL_Joystick *joystick = nullptr;
-
 void joystick_open()
 {
     if (debug_mode) {
-        logmsg(LOG_DEBUG, "%i joysticks found", SDL_NumJoysticks());
-        for (int i = 0; i < SDL_NumJoysticks(); i++)
-            logmsg(LOG_DEBUG, "stick %d: %s", i, SDL_JoystickName(i));
+        logmsg(LOG_DEBUG, "%i joysticks found", plat_joystick_count());
+        for (int i = 0; i < plat_joystick_count(); i++)
+            logmsg(LOG_DEBUG, "stick %d: %s", i, plat_joystick_name(i));
     }
-    if (SDL_NumJoysticks() <= 0)
+    if (plat_joystick_count() <= 0)
         return;
-    joystick = SDL_JoystickOpen(0);
-    if (joystick) {
-        plat_pad_select(SDL_JoystickName(0));
+    PAD_JOYSTICK stick{};
+    if (plat_joystick_open(&stick)) {
         logmsg(LOG_DEBUG, "Joystick 0:");
-        logmsg(LOG_DEBUG, "Name: %s", SDL_JoystickName(0));
-        logmsg(LOG_DEBUG, "Axes: %d", SDL_JoystickNumAxes(joystick));
-        logmsg(LOG_DEBUG, "Buttons: %d", SDL_JoystickNumButtons(joystick));
-        logmsg(LOG_DEBUG, "Balls: %d", SDL_JoystickNumBalls(joystick));
+        logmsg(LOG_DEBUG, "Name: %s", plat_joystick_name(0));
+        logmsg(LOG_DEBUG, "Axes: %d", stick.axes);
+        logmsg(LOG_DEBUG, "Buttons: %d", stick.buttons);
+        logmsg(LOG_DEBUG, "Balls: %d", stick.balls);
     } else {
         CHECKPOINT();
         logmsg(LOG_WARN, "could not open joystick #0");
@@ -76,9 +69,17 @@ void controls_load()
     std::vector<std::string> paths = {std::string(data_dir) + "/" + controls_file};
     if (const std::string own = player_file(controls_file); own != paths.front())
         paths.push_back(own);
-    for (const std::string &path : paths)
-        for (const std::string &complaint : plat_controls_load(path.c_str()))
+    for (const std::string &path : paths) {
+        std::string text;
+        std::string why;
+        const FILE_READ read = read_file_limited(path, player_file_limit, text, why);
+        if (read == READ_REFUSED)
+            std::fprintf(stderr, "%s %s: it is not used\n", path.c_str(), why.c_str());
+        if (read != READ_DONE)
+            continue;
+        for (const std::string &complaint : plat_controls_add(text))
             logmsg(LOG_INFO, "%s %s", path.c_str(), complaint.c_str());
+    }
 }
 
 // Rather than let SDL draw the game as coloured text in the terminal.
@@ -156,26 +157,15 @@ bool on_screens()
 
 }  // namespace
 
-void set_state(int main, int sub, int init)
-{
-    if (main >= 0)
-        state_main = main;
-    if (sub >= 0)
-        state_sub = sub;
-    if (init >= 0)
-        state_init = init;
-}
-
 void game_init()
 {
     if (plat_display_missing())
         no_display();
-    const Uint32 subsystems = qorv_config::joystick_support ? SDL_INIT_VIDEO | SDL_INIT_JOYSTICK : SDL_INIT_VIDEO;
-    if (SDL_Init(subsystems) < 0) {
+    if (!plat_init(qorv_config::joystick_support != 0)) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant init SDL: %s", SDL_GetError());
+        logmsg(LOG_FATAL, "cant init SDL: %s", plat_error());
     }
-    if (std::atexit(SDL_Quit) != 0) {
+    if (std::atexit(plat_quit) != 0) {
         CHECKPOINT();
         logmsg(LOG_WARN, "atexit dont returns zero");
     }
@@ -185,7 +175,7 @@ void game_init()
     screen = plat_set_video_mode(SCREEN_W, SCREEN_H, qorv_config::color_depth, flags);
     if (!screen) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant open screen: %s", SDL_GetError());
+        logmsg(LOG_FATAL, "cant open screen: %s", plat_error());
     }
     controls_load();
     plat_set_focus_listener(focus_pauses);
@@ -206,7 +196,7 @@ void game_init()
     set_state(ST_SPLASH, 0, 1);
     sound_init();
     settings_apply();
-    SDL_ShowCursor(SDL_DISABLE);
+    plat_cursor_hide();
 }
 
 bool main_loop_frame()

@@ -1,15 +1,15 @@
 // Settings kept between runs, read at start and written whenever the player changes one.
-#include "core/settings.h"
+#include "game/settings.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <sstream>
 
-#include "core/attract.h"
+#include "game/attract.h"
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/pacing.h"
-#include "core/session.h"
+#include "core/session_files.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "sound/sound.h"
@@ -41,6 +41,9 @@ constexpr const char *file_name = "settings.txt";
 SETTINGS current;
 // Off until settings_load: the tests' sessions never read or write a settings file.
 bool active = false;
+// A file there that could not be used (unreadable, not a plain file, too large) or that the player
+// made read-only is the player's to mend: it is not written over.
+bool left_alone = false;
 
 // How long settings changed outside play wait, so that a run of presses is written once.
 constexpr uint32_t SETTLE_MS = 1000;
@@ -52,8 +55,21 @@ bool played = false;
 void settings_write()
 {
     pending = false;
-    if (session_may_write())
+    if (session_may_write() && !left_alone)
         write_file_atomically(player_file(file_name), settings_text(current));
+}
+
+// What changed is kept to be written (settings_frame, settings_flush).
+void save_changed(uint32_t what)
+{
+    // Only what changed: a display asked for on the command line is for that run alone.
+    current.known |= what;
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen(), current.scale, current.attract};
+    for (const SETTING_ROW &row : rows)
+        if (what & row.bit)
+            current.*row.value = now.*row.value;
+    pending = true;
+    changed_at = plat_clock_unrecorded();
 }
 
 }  // namespace
@@ -98,20 +114,15 @@ bool settings_parse(const std::string &text, SETTINGS &into)
 void settings_load()
 {
     active = true;
+    settings_listen(save_changed);
     current = SETTINGS{};
     pending = false;
     played = false;
     // Through the session: a recording being played brings the settings it started with.
-    if (FILE *f = session_file_open(file_name)) {
-        std::string text;
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        std::fclose(f);
-        if (!settings_parse(text, current))
-            current = SETTINGS{};
-    }
+    const SESSION_FILE f = session_file(file_name);
+    left_alone = f.status == READ_REFUSED;
+    if (f.status == READ_DONE && !settings_parse(f.bytes, current))
+        current = SETTINGS{};
     if (current.known & SETTING_FULLSCREEN)
         plat_set_fullscreen(current.fullscreen);
     if (current.known & SETTING_SCALE)
@@ -140,20 +151,6 @@ void settings_apply()
     }
     if (current.known & SETTING_VOLUME)
         sound_set_volume(current.volume);
-}
-
-void settings_changed(uint32_t what)
-{
-    if (!active)
-        return;
-    // Only what changed: a display asked for on the command line is for that run alone.
-    current.known |= what;
-    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen(), current.scale, current.attract};
-    for (const SETTING_ROW &row : rows)
-        if (what & row.bit)
-            current.*row.value = now.*row.value;
-    pending = true;
-    changed_at = plat_clock_unrecorded();
 }
 
 void settings_frame(bool in_play)

@@ -2,11 +2,12 @@
 #include <cstdio>
 
 #include "core/data_dir.h"
-#include "core/options.h"
-#include "core/session.h"
-#include "core/settings.h"
 #include "core/state.h"
-#include "core/viewer.h"
+#include "game/main.h"
+#include "game/options.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "game/viewer.h"
 #include "platform/display.h"
 
 int main(int argc, char **argv)

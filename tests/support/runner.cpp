@@ -1,4 +1,4 @@
-// The session runner: real start-up, then the real main loop frame by frame with injected joystick events.
+// The runner: real start-up, then the real main loop frame by frame with injected joystick events.
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/pad.h"
@@ -9,13 +9,15 @@
 #include <array>
 #include <map>
 
-#include "core/attract.h"
+#include "game/attract.h"
 #include "core/data_dir.h"
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "enemies/swoop.h"
 #include "frontend/menu.h"
+#include "game/main.h"
 #include "platform/replay.h"
 #include "player/player.h"
 #include "player/weapon.h"
@@ -24,71 +26,12 @@
 #include "sprite/sprite.h"
 #include "stage/background.h"
 #include "stage/level.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 namespace {
 std::multimap<int, SDL_Event> injected;
 int frames_run = 0;
-
-// The game's plain globals as a program finds them at its start (they are constant-initialised, so
-// they hold their first values before this is taken).
-struct GAME_GLOBALS {
-    int32_t state_main, state_sub, state_init;
-    float frame_factor;
-    int32_t difficulty, fps, show_fps;
-    int32_t next_sprite_id;
-    int32_t sound_enabled, volume, fx_volume;
-    int32_t last_score, death_delay;
-    uint32_t stage_start_ticks;
-    int32_t killray_toggle, greeter_bonus, greeter_side;
-    int32_t menu_key_delay;
-    float menu_phase;
-    uint32_t pause_start;
-    int32_t bg_type;
-    float bg_scroll, bg_fade;
-    std::array<int32_t, CLOUD_COUNT> clouds;
-    int screenshot_no;
-};
-
-GAME_GLOBALS globals_now()
-{
-    return {state_main,     state_sub,     state_init,   frame_factor,   difficulty,    fps,
-            show_fps,       next_sprite_id, sound_enabled, volume,       fx_volume,      last_score,
-            death_delay,    stage_start_ticks, killray_toggle, greeter_bonus, greeter_side, menu_key_delay,
-            menu_phase,     pause_start,   bg_type,      bg_scroll,      bg_fade,       clouds,
-            screenshot_no};
-}
-
-const GAME_GLOBALS at_program_start = globals_now();
-
-void globals_restore(const GAME_GLOBALS &g)
-{
-    state_main = g.state_main;
-    state_sub = g.state_sub;
-    state_init = g.state_init;
-    frame_factor = g.frame_factor;
-    difficulty = g.difficulty;
-    fps = g.fps;
-    show_fps = g.show_fps;
-    next_sprite_id = g.next_sprite_id;
-    sound_enabled = g.sound_enabled;
-    volume = g.volume;
-    fx_volume = g.fx_volume;
-    last_score = g.last_score;
-    death_delay = g.death_delay;
-    stage_start_ticks = g.stage_start_ticks;
-    killray_toggle = g.killray_toggle;
-    greeter_bonus = g.greeter_bonus;
-    greeter_side = g.greeter_side;
-    menu_key_delay = g.menu_key_delay;
-    menu_phase = g.menu_phase;
-    pause_start = g.pause_start;
-    bg_type = g.bg_type;
-    bg_scroll = g.bg_scroll;
-    bg_fade = g.bg_fade;
-    clouds = g.clouds;
-    screenshot_no = g.screenshot_no;
-}
 
 void inject(int frame, const SDL_Event &event)
 {
@@ -139,18 +82,18 @@ void inject_press(int frame, int button, int hold)
     inject_button(frame + hold, button, false);
 }
 
-void session_start()
+void harness_start()
 {
     harness_use_dummy_drivers();
     test_clock_install(0);
     frames_run = 0;
     at_test_end(game_reset);
     game_init();
-    // The program starts the title music before its first frame; so does a session.
+    // The program starts the title music before its first frame; so does the runner.
     music_play("intro");
 }
 
-int session_run(int n, uint32_t frame_ms)
+int harness_run(int n, uint32_t frame_ms)
 {
     int ran = 0;
     while (ran < n && state_main != ST_QUIT) {
@@ -166,7 +109,7 @@ int session_run(int n, uint32_t frame_ms)
     return ran;
 }
 
-int session_frame()
+int harness_frames()
 {
     return frames_run;
 }
@@ -191,9 +134,7 @@ void sound_close()
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
-    sound_enabled = at_program_start.sound_enabled;
-    volume = at_program_start.volume;
-    fx_volume = at_program_start.fx_volume;
+    sound_reset();
     // Every start of sound opened the mixer once more.
     while (mixer_open())
         Mix_CloseAudio();
@@ -210,12 +151,12 @@ void game_reset()
     player = nullptr;
     sound_close();
     attract_reset();
+    practice_reset();
     replay_off();
     plat_set_clock(nullptr);
     plat_set_focus_listener(nullptr);
     plat_set_display_listener(nullptr);
     plat_controls_reset();
-    keys_clear();
     injected.clear();
     // Events pushed for frames that never ran.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
@@ -224,5 +165,16 @@ void game_reset()
         }
     }
     frames_run = 0;
-    globals_restore(at_program_start);
+    // Every module's plain globals as a program starts with them.
+    state_reset();
+    pacing_reset();
+    difficulty_reset();
+    input_reset();
+    sprite_reset();
+    sound_reset();
+    stage_reset();
+    bg_reset();
+    weapon_reset();
+    swoop_reset();
+    menu_reset();
 }

@@ -1,23 +1,20 @@
 // A run of the program as a session: every run records itself (to "last-session.qrp" and to the
-// file of --record), or plays a recorded session back; and the files that belong to the player.
+// file of --record), or plays a recorded session back.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "core/options.h"
+#include "core/session_files.h"
+#include "game/options.h"
 #include "platform/replay.h"
 
-// Opens one of the player's files that a session reads at its start, for reading; null when
-// there is none. While a recording plays, its copy from the recording is served instead.
-FILE *session_file_open(const char *name);
 // A recording is played to be watched (not verified).
 bool session_watching();
-// False while a recording plays: nothing of the player's is written then.
-bool session_may_write();
 
 // Before game_init: starts the playback or the recording the options ask for. A replay file that
-// cannot be played ends the program here with one line on stderr and status 2.
+// cannot be played, or a --record file that could not be written, ends the program here with one
+// line on stderr and status 2.
 void session_begin(const OPTIONS &o);
 // Records to `path` alone, as if no player file existed, and writes none (for making recordings
 // that do not depend on the machine).
@@ -25,7 +22,8 @@ void session_begin_sandboxed(const std::string &path);
 
 // At the end of every frame: the recording's frame mark and checkpoints, or the playback's checks.
 void session_frame_end();
-// After the main loop: finishes the recording or reports the playback; returns the exit status.
+// After the main loop: finishes and writes the recording or reports the playback; returns the exit
+// status, 1 when the recording asked for with --record could not be written.
 int session_end();
 
 // The game's state and screen as a checkpoint sees them.
