@@ -1,4 +1,9 @@
 // Finding the data directory, and the folder of the player's own files.
+
+// Sizes, inode numbers and directory offsets of 64 bits also on 32-bit systems, where the calls without
+// them fail on large files and on folders of large file systems.
+#define _FILE_OFFSET_BITS 64
+
 #include "core/data_dir.h"
 
 #include <dirent.h>
@@ -54,6 +59,21 @@ std::string episode_name()
 }
 
 }  // namespace
+
+std::string episode_title()
+{
+    const std::string name = episode_name();
+    std::string title = "QORV";
+    if (name == "qorv")
+        return title;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < name.size(); i++) {
+        if (i == 0 || (digit(name[i]) && !digit(name[i - 1])))
+            title += ' ';
+        title += i == 0 && name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    }
+    return title;
+}
 
 void data_dir_locate()
 {
@@ -194,6 +214,7 @@ void remove_stale_temps(const std::string &target)
     closedir(d);
 }
 
+// Each reason for refusing a file leaves its errno.
 std::string cannot_read()
 {
     return std::string("cannot be read: ") + std::strerror(errno);
@@ -201,13 +222,17 @@ std::string cannot_read()
 
 std::string too_large(size_t limit)
 {
+    errno = EFBIG;
     return "is larger than " + size_text(limit);
 }
 
 // Why a file of this kind is not read; empty for a plain file.
 std::string not_plain(mode_t mode)
 {
-    return S_ISREG(mode) ? "" : S_ISDIR(mode) ? "is a directory" : "is not a plain file";
+    if (S_ISREG(mode))
+        return "";
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    return S_ISDIR(mode) ? "is a directory" : "is not a plain file";
 }
 
 // The rest of the file, up to `limit` bytes: false (`why` says so) when there is more, as from a
@@ -285,8 +310,7 @@ FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return READ_MISSING;
-        // Too large for its size to be told on a 32-bit system.
-        why = errno == EOVERFLOW ? too_large(limit) : cannot_read();
+        why = cannot_read();
         return READ_REFUSED;
     }
     // What is not a plain file is not even opened: a device may do something on its opening.
@@ -304,7 +328,9 @@ FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &
           : static_cast<uintmax_t>(st.st_size) > limit     ? too_large(limit)
                                                            : std::string();
     const bool ok = why.empty() && read_to_end(fd, limit, bytes, why);
+    const int error = errno;
     close(fd);
+    errno = error;
     if (!ok)
         bytes.clear();
     return ok ? READ_DONE : READ_REFUSED;

@@ -12,6 +12,10 @@ extern const char *data_dir;
 // `data_dir` stays as built, and the first missing picture says where it was looked for.
 void data_dir_locate();
 
+// The episode's name for its window, from the data directory's: "QORV Episode 1" for "_episode1",
+// "QORV Ruvo" for "_ruvo".
+std::string episode_title();
+
 // The path of a file written for the player (the high-score table, the settings, the last session):
 // in the data directory while that is writable and not the installed one, else in the player's own
 // data folder, $XDG_DATA_HOME/qorv/<episode>/ (~/.local/share/qorv/<episode>/ without it), made
@@ -31,7 +35,8 @@ enum FILE_READ : int {
 
 // Reads a whole plain file of at most `limit` bytes into `bytes`, following symbolic links. Opening
 // never waits: a pipe or a device in its place is refused at once, as is a directory. `why` says in a few
-// words why a file was refused.
+// words why a file was refused, and errno says it too (EISDIR, EINVAL for what is not a plain file,
+// EFBIG for one too large, else the error of the read); for a missing file errno is ENOENT or ENOTDIR.
 FILE_READ read_file_limited(const std::string &path, size_t limit, std::string &bytes, std::string &why);
 
 // Writes the whole file beside `path` first, flushed to the disk, renames it over `path` (keeping the

@@ -2,6 +2,7 @@
 #include "core/input.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -46,9 +47,15 @@ enum : int {
     BUTTON_VOLDOWN = 17,
 };
 
+// Presses of each logical key since the program started.
+std::array<uint32_t, KEY_COUNT> presses{};
+
 void set_key(int logical, int32_t value)
 {
-    keys[keymap[logical]] = value;
+    int32_t &key = keys[keymap[logical]];
+    if (value != 0 && key == 0)
+        presses[logical]++;
+    key = value;
 }
 
 // Pushed one way, pushed the other way, or centred.
@@ -71,8 +78,12 @@ void screenshot()
 void screenshot_take()
 {
     char name[32];
-    std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
-    screenshot_no++;
+    // The pictures of earlier runs are the player's: their numbers are passed over, not written again.
+    struct stat taken {};
+    do {
+        std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
+        screenshot_no++;
+    } while (lstat(name, &taken) == 0);
     plat_save_bmp(screen, name);
 }
 
@@ -129,6 +140,18 @@ void button(int number, bool down)
 }
 
 }  // namespace
+
+void key_look_start(KEY_LOOK &look)
+{
+    look.seen = presses;
+}
+
+bool key_look(KEY_LOOK &look, int logical)
+{
+    const bool tapped = presses[logical] != look.seen[logical];
+    look.seen[logical] = presses[logical];
+    return keys[keymap[logical]] != 0 || tapped;
+}
 
 void input_set_volume_buttons(bool (*pressed)(bool up))
 {

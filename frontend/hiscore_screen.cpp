@@ -52,6 +52,37 @@ void hsc_text_add(int i, const char *text, int font, float x0, float y0, float a
     hsc_texts.surfaces[i] = surface;
 }
 
+// The letters of a FONT_02 glyph lie in its columns 3 to 11, inside the key cap it draws around them.
+constexpr int LABEL_LETTER_LEFT = 3;
+constexpr int LABEL_LETTER_WIDTH = 9;
+// Letters of a label stand this far apart, their outlines one upon the other.
+constexpr int LABEL_ADVANCE = 8;
+
+// "DEL" and "OK" as FONT_02 renders them would be three and two key caps wide, and run into each other
+// and into the minus 25 pixels on: the labels' pictures are their letters alone, set close, without caps.
+SDL_Surface *entry_label(const char *text)
+{
+    SDL_Surface *word = font_render(text, FONT_02);
+    const int n = static_cast<int>(std::strlen(text));
+    const int glyph_w = fonts[FONT_02].w;
+    SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE, LABEL_ADVANCE * (n - 1) + LABEL_LETTER_WIDTH, word->h,
+                                              word->format->BitsPerPixel, word->format->Rmask, word->format->Gmask,
+                                              word->format->Bmask, word->format->Amask);
+    if (label == nullptr) {
+        CHECKPOINT();
+        logmsg(LOG_FATAL, "cant create text surface: %s", SDL_GetError());
+    }
+    SDL_FillRect(label, nullptr, 0);
+    for (int i = 0; i < n; i++) {
+        SDL_Rect src = {static_cast<Sint16>(i * glyph_w + LABEL_LETTER_LEFT), 0,
+                        static_cast<Uint16>(LABEL_LETTER_WIDTH), static_cast<Uint16>(word->h)};
+        SDL_Rect dst = {static_cast<Sint16>(i * LABEL_ADVANCE), 0, 0, 0};
+        SDL_BlitSurface(word, &src, label, &dst);
+    }
+    SDL_FreeSurface(word);
+    return label;
+}
+
 void draw_cell(const ENTRY_KEY &k, int dx, int dy)
 {
     SDL_Surface *s = k.surface;
@@ -77,27 +108,30 @@ void entry_release()
     entry_plate = nullptr;
 }
 
+// The keys are looked at every 8 frames, 20 after a press: a tap in between counts at the next look.
+KEY_LOOK entry_look;
+
 // Returns false when OK was chosen: the screen is over and nothing more is drawn.
 bool entry_read_keys()
 {
     bool pressed = false;
-    if (keys[keymap[KEY_LEFT]]) {
+    if (key_look(entry_look, KEY_LEFT)) {
         entry_cursor = entry_cursor == 0 ? ENTRY_KEY_COUNT - 1 : entry_cursor - 1;
         pressed = true;
     }
-    if (keys[keymap[KEY_RIGHT]]) {
+    if (key_look(entry_look, KEY_RIGHT)) {
         entry_cursor = entry_cursor == ENTRY_KEY_COUNT - 1 ? 0 : entry_cursor + 1;
         pressed = true;
     }
-    if (keys[keymap[KEY_UP]]) {
+    if (key_look(entry_look, KEY_UP)) {
         entry_cursor = entry_cursor < 10 ? entry_cursor + 30 : entry_cursor - 10;
         pressed = true;
     }
-    if (keys[keymap[KEY_DOWN]]) {
+    if (key_look(entry_look, KEY_DOWN)) {
         entry_cursor = entry_cursor >= 30 ? entry_cursor - 30 : entry_cursor + 10;
         pressed = true;
     }
-    if (keys[keymap[KEY_FIRE]]) {
+    if (key_look(entry_look, KEY_FIRE)) {
         pressed = true;
         int8_t code = entry_keys[entry_cursor].code;
         if (code == ENTRY_OK) {
@@ -215,18 +249,17 @@ void hsc_entry_init()
     constexpr char symbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-";
     for (int j = 0; j < ENTRY_KEY_COUNT; j++) {
         ENTRY_KEY &k = entry_keys[j];
-        char text[4] = {};
         if (j < 38) {
-            text[0] = symbols[j];
+            const char text[2] = {symbols[j], '\0'};
             k.code = static_cast<int8_t>(symbols[j]);
+            k.surface = font_render(text, FONT_02);
         } else if (j == 38) {
-            std::strcpy(text, "DEL");
             k.code = ENTRY_DEL;
+            k.surface = entry_label("DEL");
         } else {
-            std::strcpy(text, "OK");
             k.code = ENTRY_OK;
+            k.surface = entry_label("OK");
         }
-        k.surface = font_render(text, FONT_02);
         SDL_SetColorKey(k.surface, SDL_SRCCOLORKEY, 0);
         k.x = (j % 10) * 25 + 30;
         k.y = (j / 10) * 25 + 100;
@@ -272,6 +305,7 @@ void hsc_entry_work()
         if (entry_keys[0].zoom <= 1.0f) {
             entry_step = 8;
             entry_cursor = 0;
+            key_look_start(entry_look);
         }
     } else if (--entry_step == 0) {
         entry_step = 8;

@@ -97,6 +97,9 @@ void menu_release(MENU *menu)
     }
 }
 
+// Up and down are looked at only when the key delay is over: a tap in between counts at that look.
+KEY_LOOK menu_look;
+
 void menu_read_keys(MENU *menu)
 {
     if (menu_key_delay > 0 || menu->fade == FADE_OUT || menu->fade == FADE_DONE) {
@@ -104,12 +107,12 @@ void menu_read_keys(MENU *menu)
         return;
     }
     bool moved = false;
-    if (keys[keymap[KEY_DOWN]]) {
+    if (key_look(menu_look, KEY_DOWN)) {
         sound_play(SND_FOEDST);
         menu->selected = menu->selected == menu->item_count - 1 ? 0 : menu->selected + 1;
         moved = true;
     }
-    if (keys[keymap[KEY_UP]]) {
+    if (key_look(menu_look, KEY_UP)) {
         sound_play(SND_FOEDST);
         menu->selected = menu->selected == 0 ? menu->item_count - 1 : menu->selected - 1;
         moved = true;
@@ -174,6 +177,7 @@ void menu_init(const char **items, MENU *menu, int dim, int timeout)
     menu->background = nullptr;
     menu->item_count = 0;
     menu->done = 0;
+    key_look_start(menu_look);
 
     for (; *items && menu->item_count < MENU_MAX_ITEMS; items++) {
         int n = menu->item_count;

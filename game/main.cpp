@@ -69,6 +69,7 @@ void controls_load()
     std::vector<std::string> paths = {std::string(data_dir) + "/" + controls_file};
     if (const std::string own = player_file(controls_file); own != paths.front())
         paths.push_back(own);
+    // On standard error, which is not held back in a buffer: the player sees a mistake as the game starts.
     for (const std::string &path : paths) {
         std::string text;
         std::string why;
@@ -78,7 +79,7 @@ void controls_load()
         if (read != READ_DONE)
             continue;
         for (const std::string &complaint : plat_controls_add(text))
-            logmsg(LOG_INFO, "%s %s", path.c_str(), complaint.c_str());
+            std::fprintf(stderr, "INFO: %s %s\n", path.c_str(), complaint.c_str());
     }
 }
 
@@ -171,6 +172,7 @@ void game_init()
     }
     if (plat_display_missing())
         no_display();
+    plat_set_title(episode_title().c_str());
     const Uint32 flags = qorv_config::fullscreen ? SDL_FULLSCREEN : 0;
     screen = plat_set_video_mode(SCREEN_W, SCREEN_H, qorv_config::color_depth, flags);
     if (!screen) {

@@ -1,10 +1,16 @@
 // The display: the screen opened as the console has it, or enlarged on a desktop, and its flips.
 #include "platform/display.h"
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,6 +45,7 @@ int offset_y = 0;
 int desktop_w = -1;
 int desktop_h = -1;
 // The enlarged display's request, kept to switch between full screen and window.
+std::string window_title = "QORV";
 int mode_bpp = 16;
 uint32_t mode_flags = 0;
 // Full screen (1) or window (0) as the player chose; -1 leaves it to the build.
@@ -102,6 +109,60 @@ SDL_Surface *open_enlarged(int width, int height)
     return display;
 }
 
+// Whether a connection can be opened to the X server that DISPLAY names ("[host]:number[.screen]"):
+// its local socket, or its TCP port on another host. A DISPLAY of another form is taken as it is.
+bool x_server_answers(const char *name)
+{
+    const std::string display = name;
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos)
+        return true;
+    const std::string host = display.substr(0, colon);
+    const int number = std::atoi(display.c_str() + colon + 1);
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        // The abstract socket Linux X servers listen on first, then the file.
+        for (const bool abstract : {true, false}) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return true;
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            const size_t offset = abstract ? 1 : 0;
+            std::memcpy(addr.sun_path + offset, path.c_str(), std::min(path.size(), sizeof addr.sun_path - 1 - offset));
+            const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+            const bool answered = connect(fd, reinterpret_cast<const sockaddr *>(&addr), len) == 0;
+            close(fd);
+            if (answered)
+                return true;
+        }
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
+        return false;
+    bool answered = false;
+    for (addrinfo *a = found; a != nullptr && !answered; a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+            answered = true;
+        } else if (errno == EINPROGRESS) {
+            // A host that does not answer at all is given two seconds.
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            answered = poll(&p, 1, 2000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        close(fd);
+    }
+    freeaddrinfo(found);
+    return answered;
+}
+
 bool dummy_driver()
 {
     std::array<char, 32> name{};
@@ -119,7 +180,10 @@ void plat_display_toggle()
     const int was = plat_fullscreen();
     plat_set_fullscreen(was == 0);
     switched = true;
-    switched_at = plat_ticks();
+    // The game never sees the switch: a clock read for it would be one more than a playback of the
+    // session makes. What the switch does to the game's input (a loss of focus that still pauses)
+    // reaches it as recorded events.
+    switched_at = plat_clock_unrecorded();
     if (plat_fullscreen() != was && display_listener != nullptr) {
         display_listener();
     }
@@ -127,12 +191,17 @@ void plat_display_toggle()
 
 bool plat_display_just_switched()
 {
-    return switched && plat_ticks() - switched_at < switch_focus_ms;
+    return switched && plat_clock_unrecorded() - switched_at < switch_focus_ms;
 }
 
 void plat_set_display_listener(void (*changed)())
 {
     display_listener = changed;
+}
+
+void plat_set_title(const char *title)
+{
+    window_title = title;
 }
 
 bool plat_display_missing()
@@ -149,10 +218,14 @@ bool plat_display_missing()
         if (SDL_VideoDriverName(name.data(), name.size()) == nullptr) {
             return false;
         }
-        return std::strcmp(name.data(), "aalib") == 0 || std::strcmp(name.data(), "caca") == 0;
+        // Text in the terminal, or (the compatibility library's last resort) nothing shown at all.
+        return std::strcmp(name.data(), "aalib") == 0 || std::strcmp(name.data(), "caca") == 0 ||
+               std::strcmp(name.data(), "offscreen") == 0;
     }
-    return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && access("/dev/fb0", W_OK) != 0 &&
-           access("/dev/dri/card0", W_OK) != 0;
+    // Before SDL starts: a DISPLAY whose X server does not answer is no display, or SDL would fall back
+    // to drawing text in the terminal's alternate screen, which takes the message away with it.
+    const bool x = set("DISPLAY") && x_server_answers(std::getenv("DISPLAY"));
+    return !x && !set("WAYLAND_DISPLAY") && access("/dev/fb0", W_OK) != 0 && access("/dev/dri/card0", W_OK) != 0;
 }
 
 SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
@@ -179,7 +252,7 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
     // The game keeps its own surface even at 1x, so that switching the display leaves `screen` as it is.
     mode_bpp = bpp;
     mode_flags = flags;
-    SDL_WM_SetCaption("QORV", "QORV");
+    SDL_WM_SetCaption(window_title.c_str(), window_title.c_str());
     if (open_enlarged(width, height) == nullptr) {
         return nullptr;
     }

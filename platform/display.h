@@ -21,6 +21,9 @@ bool plat_display_just_switched();
 // A video driver the user named in SDL_VIDEODRIVER is always taken as it is.
 bool plat_display_missing();
 
+// The title of the window on a desktop; set before the display opens.
+void plat_set_title(const char *title);
+
 // Opens the display and returns the 320x240 surface the game draws on.
 SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags);
 

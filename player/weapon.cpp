@@ -19,9 +19,21 @@
 
 int32_t killray_toggle = 0;
 
+namespace {
+
+// The enemies whose hits are their own, by sprite type: one for each boss.
+struct HIT_HANDLER {
+    int32_t type;
+    SHOT_HIT_FN hit;
+};
+std::array<HIT_HANDLER, 4> hit_handlers{};
+
+}  // namespace
+
 void weapon_reset()
 {
     killray_toggle = 0;
+    hit_handlers = {};
 }
 
 namespace {
@@ -134,12 +146,6 @@ void shield_place(SPRITE *s, const PL_SHIELD_BALL *ball)
     s->frame = static_cast<int32_t>(ball->angle * 0.1) % SHIELD_FRAMES;
 }
 
-// The enemies whose hits are their own, by sprite type: one for each boss.
-struct HIT_HANDLER {
-    int32_t type;
-    SHOT_HIT_FN hit;
-};
-std::array<HIT_HANDLER, 4> hit_handlers{};
 
 }  // namespace
 

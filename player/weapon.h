@@ -23,7 +23,7 @@ struct PL_SHIELD_BALL {
 // Chooses the next killray's picture.
 // Kept: never reset, so a new game goes on from the last one.
 extern int32_t killray_toggle;
-// As a program starts with it.
+// As a program starts with it, and no boss's hit handler given yet.
 void weapon_reset();
 
 // One volley builder per main-weapon level, called by player_steer.

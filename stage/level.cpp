@@ -128,6 +128,9 @@ int level_parse(FILE *f, const char *path)
 
 namespace {
 
+// A level script is a few KiB; one far larger is no script of ours.
+constexpr size_t level_file_limit = 1u << 20;
+
 // The scripts of the levels a game can reach, as read when it started; index 0 is level 1. Each keeps the
 // list's order (newest first).
 std::vector<std::vector<LEVEL_ENTRY>> episode;
@@ -152,13 +155,22 @@ int level_load(int level)
     char file[32];
     std::snprintf(file, sizeof file, "level%02d.dat", level);
     const std::string path = std::string(data_dir) + "/" + file;
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (f == nullptr)
+    // Read whole first: a pipe or a device in its place, or a file far larger than a script, is
+    // refused at once rather than read without end.
+    std::string text;
+    std::string why;
+    const FILE_READ read = read_file_limited(path, level_file_limit, text, why);
+    if (read == READ_MISSING)
         logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
-    errno = 0;
-    const int count = level_parse(f, path.c_str());
-    const int read_error = std::ferror(f) ? errno : 0;
-    std::fclose(f);
+    const int read_error = read == READ_REFUSED ? errno : 0;
+    int count = 0;
+    if (!text.empty()) {
+        FILE *f = fmemopen(text.data(), text.size(), "r");
+        if (f == nullptr)
+            logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
+        count = level_parse(f, path.c_str());
+        std::fclose(f);
+    }
     // A stage without entries would never bring its boss nor end: such a file (empty, damaged,
     // a folder) is as fatal as a missing one. The last stage ends by its clock and may be empty.
     if (count == 0 && (level != LAST_LEVEL || read_error != 0)) {

@@ -69,6 +69,31 @@ TEST_F(ImageCache, SameFileTwiceSharesOneCountedSurface)
     EXPECT_EQ(bmp_cache->refcount, 1);
 }
 
+// A picture the game made is found by its file name before the file of that name, even once the file's
+// picture has been looked up, and is owned and collected as a loaded one.
+TEST_F(ImageCache, PutPictureShadowsTheFileAndIsCollectedAtZero)
+{
+    SDL_Surface *file = loadbmp("badguy.png");
+    SDL_Surface *made = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 16, 0xf800, 0x07e0, 0x001f, 0);
+    ASSERT_NE(made, nullptr);
+    bmp_put("badguy.png", made, 0);
+    ASSERT_EQ(cache_size(), 2);
+    EXPECT_EQ(bmp_cache->surface, made);
+    EXPECT_STREQ(bmp_cache->name, (std::string(QORV_TEST_DATA_DIR) + "/badguy.png").c_str());
+    const uint32_t read = bmp_files_read;
+    EXPECT_EQ(loadbmp("badguy.png"), made);
+    EXPECT_EQ(bmp_files_read, read);
+    EXPECT_EQ(bmp_cache->refcount, 1);
+    unloadbmp_by_name("badguy.png");
+    EXPECT_EQ(bmp_cache->refcount, 0);
+
+    // The file's picture is still in use; the made one at zero goes.
+    bmp_collect();
+    ASSERT_EQ(cache_size(), 1);
+    EXPECT_EQ(bmp_cache->surface, file);
+    EXPECT_EQ(loadbmp("badguy.png"), file);
+}
+
 TEST_F(ImageCache, NewEntriesGoToTheHead)
 {
     SDL_Surface *a = loadbmp("coin.png");

@@ -235,6 +235,32 @@ TEST_P(MenuKeyDelay, AHeldKeyMovesOnceEveryTenFrameUnits)
         EXPECT_EQ(moves[i] - moves[i - 1], spacing);
 }
 
+// A tap of down (a press and its release, as the stick sends them) that falls within the key delay after a
+// move counts when the delay is over: every tap moves the highlight once, however short and whenever it comes.
+TEST_F(Menu, ATapWithinTheKeyDelayCountsWhenItIsOver)
+{
+    MENU *m = open_menu(MENU_OPTIONS);
+    m->selected = 0;
+    wait_key_delay();
+    const int first = harness_frames();
+    // Taps one and two frames long; all but the first begin and end within the delay after a move.
+    const int starts[] = {0, 4, 17, 30, 40, 52};
+    for (int i = 0; i < 6; i++)
+        inject_press(first + starts[i], 4, 1 + i % 2);
+    std::vector<int> moved_at;
+    for (int n = 0; n < 80; n++) {
+        const int before = m->selected;
+        frame();
+        if (m->selected != before)
+            moved_at.push_back(n);
+    }
+    EXPECT_EQ(moved_at.size(), 6u);
+    EXPECT_EQ(m->selected, 6 % m->item_count);
+    // Never faster than the delay allows.
+    for (size_t i = 1; i < moved_at.size(); i++)
+        EXPECT_GE(moved_at[i] - moved_at[i - 1], 11);
+}
+
 // At 28 ms frame_factor is 1 and the delay 10 frames; at 56 ms it is 2 and the delay 5 frames.
 INSTANTIATE_TEST_SUITE_P(FrameLengths, MenuKeyDelay,
                          ::testing::Values(std::pair<uint32_t, int>{28, 11}, std::pair<uint32_t, int>{56, 6}));

@@ -492,19 +492,56 @@ TEST(Program, AnUnwritableLastSessionDoesNotStopTheGame)
     fs::remove_all(dir);
 }
 
+// Without a display, or with a DISPLAY whose X server does not answer (here, on this machine and on
+// another host), the game ends at once with the reason and nothing else: no text drawn in the terminal,
+// no game running where nothing shows it.
 TEST(Program, WithoutADisplayItSaysSoInsteadOfDrawingText)
 {
     for (const char *device : {"/dev/fb0", "/dev/dri/card0"})
         if (access(device, W_OK) == 0)
             GTEST_SKIP() << device << " is a display here";
     const fs::path dir = work_folder("no_display", QORV_TEST_DATA_DIR, "_episode1");
-    RUN run = start("qorv_episode1", dir, {}, false,
-                    {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
-    ASSERT_GT(run.pid, 0);
-    const std::string out = read_all(run.out);
-    EXPECT_EQ(wait_exit(run.pid), 1);
-    EXPECT_EQ(out, "FATAL: no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run it "
-                   "with nothing shown\n");
+    for (const char *display : {static_cast<const char *>(nullptr), ":9937", "localhost:9937.0"}) {
+        SCOPED_TRACE(display != nullptr ? display : "no DISPLAY");
+        RUN run = start("qorv_episode1", dir, {}, false,
+                        {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}});
+        ASSERT_GT(run.pid, 0);
+        const std::string out = read_all(run.out);
+        EXPECT_EQ(wait_exit(run.pid, std::chrono::seconds(10)), 1);
+        EXPECT_EQ(out, "FATAL: no display found: start the game on a desktop, or set SDL_VIDEODRIVER=dummy to run "
+                       "it with nothing shown\n");
+    }
+    fs::remove_all(dir);
+}
+
+// A mistake in the mapping file is told as the game starts, on standard error, not held back in the
+// buffer of standard output until it ends.
+TEST(Program, ABadControlsLineIsToldOnStandardErrorAtStart)
+{
+    const fs::path dir = work_folder("controls", QORV_TEST_DATA_DIR, "_episode1");
+    put_file(dir / "_episode1" / "controls.txt", "[keyboard]\nkey w = SIDEWAYS\n");
+    RUN run = start("qorv_episode1", dir, {}, true);
+    ASSERT_TRUE(catches_sigint(run.pid));
+    const std::string want = "controls.txt line 2: ";
+    std::string told;
+    fcntl(run.out, F_SETFL, O_NONBLOCK);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (told.find(want) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        char buf[512];
+        const ssize_t n = read(run.out, buf, sizeof buf);
+        if (n > 0)
+            told.append(buf, static_cast<size_t>(n));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    siginfo_t info{};
+    const bool running = waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                         info.si_pid == 0;
+    kill(run.pid, SIGINT);
+    EXPECT_EQ(wait_exit(run.pid), 0);
+    close(run.out);
+    EXPECT_TRUE(running) << "the game ended before it was asked to";
+    EXPECT_NE(told.find("INFO: ./_episode1/controls.txt line 2: "), std::string::npos) << told;
     fs::remove_all(dir);
 }
 

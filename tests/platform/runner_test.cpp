@@ -3,12 +3,65 @@
 #include "tests/support/harness.h"
 
 #include <csignal>
+#include <tuple>
 
+#include "core/difficulty.h"
 #include "core/input.h"
+#include "core/pacing.h"
 #include "core/state.h"
+#include "enemies/swoop.h"
+#include "frontend/menu.h"
+#include "player/weapon.h"
+#include "sound/sound.h"
+#include "sprite/sprite.h"
+#include "stage/background.h"
+#include "stage/stage.h"
 #include "qorv_config.h"
 
 namespace {
+
+// The plain globals of the modules with a reset, as this program found them before any test (they are
+// constant-initialised, so they hold their first values already).
+auto globals()
+{
+    return std::tuple{state_main,   state_sub,     state_init,        frame_factor,   fps,          show_fps,
+                      difficulty,   screenshot_no, next_sprite_id,    sound_enabled,  volume,       fx_volume,
+                      last_score,   death_delay,   stage_start_ticks, bg_type,        bg_scroll,    bg_fade,
+                      clouds,       killray_toggle, greeter_bonus,    greeter_side,   menu_key_delay, menu_phase,
+                      pause_start};
+}
+const auto at_program_start = globals();
+
+// A game played leaves the globals elsewhere; game_reset's module resets put every one back.
+TEST(Runner, GameResetPutsEveryModulesGlobalsBackAsAProgramStarts)
+{
+    harness_start();
+    inject_press(130, 12);
+    harness_run(400);
+    state_sub = 3;
+    frame_factor = 2.5f;
+    fps = 40;
+    show_fps = 1;
+    difficulty = DIFFICULTY_HARD;
+    screenshot_no = 4;
+    volume = 96;
+    fx_volume = 4;
+    last_score = 1234;
+    death_delay = 7;
+    stage_start_ticks = 99;
+    bg_scroll = 3.0f;
+    bg_fade = 100.0f;
+    clouds[0] = 5;
+    killray_toggle = 1;
+    greeter_bonus = 0;
+    greeter_side = 1;
+    menu_key_delay = 0;
+    menu_phase = 90.0f;
+    pause_start = 77;
+    ASSERT_NE(globals(), at_program_start);
+    game_reset();
+    EXPECT_EQ(globals(), at_program_start);
+}
 
 TEST(Runner, RunsFramesOnTheTestClockAndStopsAtQuit)
 {
