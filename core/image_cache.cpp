@@ -86,6 +86,40 @@ BMP_CACHE *find_by_file(const char *file)
     return e;
 }
 
+// What SDL_DisplayFormat makes of a picture as SDL_image reads PNGs and JPEGs without transparency (24-bit,
+// red in the first byte) for a 5-6-5 display: the same surface, each channel cut to its top bits as the
+// library's own conversion does, at a fraction of its cost (SDL converts 24-bit pixels by its generic
+// per-pixel path: on the console about a sixth of the whole start-up). Other pictures and displays go to
+// the library.
+SDL_Surface *display_format(SDL_Surface *loaded)
+{
+    const SDL_Surface *display = SDL_GetVideoSurface();
+    const SDL_PixelFormat *f = loaded->format;
+    const SDL_PixelFormat *d = display != nullptr ? display->format : nullptr;
+    const bool plain = f->BytesPerPixel == 3 && f->Rmask == 0x0000ff && f->Gmask == 0x00ff00 && f->Bmask == 0xff0000 &&
+                       f->Amask == 0 && (loaded->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK)) == 0;
+    if (!plain || d == nullptr || (display->flags & SDL_HWSURFACE) || d->BytesPerPixel != 2 || d->Rmask != 0xf800 ||
+        d->Gmask != 0x07e0 || d->Bmask != 0x001f || d->Amask != 0)
+        return SDL_DisplayFormat(loaded);
+    SDL_Surface *out = SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 16, d->Rmask, d->Gmask, d->Bmask, 0);
+    if (out == nullptr)
+        return nullptr;
+    if (SDL_MUSTLOCK(loaded))
+        SDL_LockSurface(loaded);
+    const auto *from = static_cast<const uint8_t *>(loaded->pixels);
+    auto *to = static_cast<uint8_t *>(out->pixels);
+    for (int y = 0; y < loaded->h; y++, from += loaded->pitch, to += out->pitch) {
+        const uint8_t *p = from;
+        auto *q = reinterpret_cast<uint16_t *>(to);
+        for (int x = 0; x < loaded->w; x++, p += 3)
+            q[x] = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+    }
+    if (SDL_MUSTLOCK(loaded))
+        SDL_UnlockSurface(loaded);
+    SDL_SetClipRect(out, &loaded->clip_rect);
+    return out;
+}
+
 // The cached picture of `file` with one more user, read on first use; a picture that cannot be read
 // or converted ends the program when `fatal`, and gives null otherwise.
 SDL_Surface *load_cached(const char *file, bool fatal)
@@ -103,7 +137,7 @@ SDL_Surface *load_cached(const char *file, bool fatal)
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant load image %s: %s", path.data(), SDL_GetError());
     }
-    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    SDL_Surface *converted = display_format(loaded);
     if (!converted) {
         SDL_FreeSurface(loaded);
         if (!fatal)

@@ -197,7 +197,7 @@ void attract_frame_end()
     }
     if (!attract.playing)
         return;
-    const REPLAY_STEP step = replay_demo_frame_end(session_check);
+    const REPLAY_STEP step = replay_demo_frame_end(session_state_check);
     if (step.result == REPLAY_FINISHED)
         end(ATTRACT_ENDED_AT_ITS_END);
     else if (step.result != REPLAY_GO)

@@ -25,6 +25,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Version 2 checkpoints: the hash of the screen bands of the frames since the last checkpoint, and the
+// band the next frame hashes.
+uint64_t bands_hash = HASH_START;
+int band = 0;
+
+void bands_restart()
+{
+    bands_hash = HASH_START;
+    band = 0;
+}
+
+// FNV-1a over whole 32-bit words where the row allows it: on the console's CPU a word a step costs a
+// fraction of a byte a step, and the rows of a screen are word-aligned.
+uint64_t hash_row(uint64_t h, const uint8_t *row, size_t size)
+{
+    constexpr uint64_t prime = 0x100000001b3ull;
+    if (reinterpret_cast<uintptr_t>(row) % 4 != 0)
+        return hash_bytes(h, row, size);
+    const auto *p = static_cast<const uint8_t *>(__builtin_assume_aligned(row, 4));
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, p + i, 4);
+        h = (h ^ word) * prime;
+    }
+    return hash_bytes(h, p + i, size - i);
+}
+
+// Hashes `rows` rows of the screen from `first` on (those inside it) into `h`.
+void hash_screen_rows(uint64_t &h, int first, int rows, bool words)
+{
+    if (screen == nullptr)
+        return;
+    if (SDL_MUSTLOCK(screen))
+        SDL_LockSurface(screen);
+    const size_t row_bytes = size_t(screen->w) * screen->format->BytesPerPixel;
+    const int end = std::min(first + rows, screen->h);
+    const auto *row = static_cast<const uint8_t *>(screen->pixels) + ptrdiff_t(first) * screen->pitch;
+    for (int y = first; y < end; y++, row += screen->pitch)
+        h = words ? hash_row(h, row, row_bytes) : hash_bytes(h, row, row_bytes);
+    if (SDL_MUSTLOCK(screen))
+        SDL_UnlockSurface(screen);
+}
+
 constexpr char last_session_name[] = "last-session.qrp";
 
 // Not a file: a practice run's choice travels as a blob of its own, present only in practice runs, so
@@ -134,6 +178,7 @@ void start_playback(const OPTIONS &o)
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    bands_restart();
     replay_play_start(std::move(file), !o.verify);
 }
 
@@ -146,6 +191,7 @@ void start_recording(const std::string &record_path, const std::string &last_pat
         header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
     if (attract_enabled())
         header.blobs.push_back(REPLAY_BLOB{attract_blob_name, true, "1"});
+    bands_restart();
     replay_record_start(header);
     // Also after a FATAL line, which ends the program through exit.
     std::atexit(write_recording_at_exit);
@@ -195,6 +241,11 @@ void session_frame_end()
 {
     if (!replay_recording() && !replay_playing())
         return;
+    if (replay_check_version() >= 2 && screen != nullptr) {
+        const int rows = (screen->h + int(REPLAY_CHECK_FRAMES) - 1) / int(REPLAY_CHECK_FRAMES);
+        hash_screen_rows(bands_hash, band * rows, rows, true);
+        band++;
+    }
     const REPLAY_STEP step = replay_frame_end(session_check);
     switch (step.result) {
     case REPLAY_FINISHED:
@@ -244,6 +295,20 @@ int session_end()
 
 REPLAY_CHECK session_check()
 {
+    REPLAY_CHECK c = session_state_check();
+    if (replay_check_version() >= 2) {
+        c.screen_hash = bands_hash;
+        bands_restart();
+    } else {
+        c.screen_hash = HASH_START;
+        if (screen != nullptr)
+            hash_screen_rows(c.screen_hash, 0, screen->h, false);
+    }
+    return c;
+}
+
+REPLAY_CHECK session_state_check()
+{
     REPLAY_CHECK c{};
     uint64_t h = HASH_START;
     const PLAYER *ship = nullptr;
@@ -268,19 +333,6 @@ REPLAY_CHECK session_check()
     for (int32_t v : {c.summary.score, c.summary.lives, c.summary.level, c.summary.state, c.summary.sub})
         hash_value(h, v);
     c.state_hash = h;
-
-    uint64_t sh = HASH_START;
-    if (screen != nullptr) {
-        if (SDL_MUSTLOCK(screen))
-            SDL_LockSurface(screen);
-        const auto *row = static_cast<const uint8_t *>(screen->pixels);
-        const size_t row_bytes = size_t(screen->w) * screen->format->BytesPerPixel;
-        for (int y = 0; y < screen->h; y++, row += screen->pitch)
-            sh = hash_bytes(sh, row, row_bytes);
-        if (SDL_MUSTLOCK(screen))
-            SDL_UnlockSurface(screen);
-    }
-    c.screen_hash = sh;
     return c;
 }
 

@@ -28,6 +28,9 @@ int session_end();
 
 // The game's state and screen as a checkpoint sees them.
 REPLAY_CHECK session_check();
+// The state alone, without the screen (and leaving the screen's hashing to the session): an attract
+// demo is compared by it.
+REPLAY_CHECK session_state_check();
 // Hash of the data directory's shipped files: pictures, fonts, sounds, music and level scripts.
 uint64_t data_files_hash();
 // The episode the data directory holds ("episode1", "ruvo").

@@ -6,6 +6,7 @@
 #include "platform/replay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -195,6 +196,8 @@ struct PLAYER {
     bool drift = false;
     bool stopped = false;
     bool started_pace = false;
+    // Screens compared at checkpoints (where the SDL kind is the recording's).
+    bool screens = true;
     // The viewer's speed: the recorded pace divided by it.
     uint32_t speed = 1;
     uint32_t first_tick = 0;
@@ -315,7 +318,7 @@ REPLAY_STEP play_frame_end(PLAYER &pl, REPLAY_CHECK (*check)())
         pl.pos = r.pos;
         step.replayed = check();
         pl.checks++;
-        const bool same_screen = pl.file.header.sdl_kind == replay_sdl_kind();
+        const bool same_screen = pl.screens && pl.file.header.sdl_kind == replay_sdl_kind();
         if (step.recorded.state_hash != step.replayed.state_hash ||
             (same_screen && step.recorded.screen_hash != step.replayed.screen_hash))
             step.result = REPLAY_MISMATCH;
@@ -338,7 +341,18 @@ uint64_t hash_bytes(uint64_t h, const void *data, size_t size)
 {
     constexpr uint64_t prime = 0x100000001b3ull;
     const auto *p = static_cast<const uint8_t *>(data);
-    // Eight bytes a step keeps hashing a whole screen cheap.
+    // Eight bytes a step keeps hashing a whole screen cheap. Where the bytes start on a word, they are read
+    // as two aligned words: a CPU without unaligned loads (the console's) would call memcpy for every step.
+    if (std::endian::native == std::endian::little && reinterpret_cast<uintptr_t>(p) % 4 == 0) {
+        const auto *w = static_cast<const uint8_t *>(__builtin_assume_aligned(p, 4));
+        for (; size >= 8; size -= 8, w += 8) {
+            uint32_t lo, hi;
+            std::memcpy(&lo, w, 4);
+            std::memcpy(&hi, w + 4, 4);
+            h = (h ^ (uint64_t{lo} | uint64_t{hi} << 32)) * prime;
+        }
+        p = w;
+    }
     for (; size >= 8; size -= 8, p += 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
@@ -368,10 +382,11 @@ std::string replay_parse(const std::string &bytes, REPLAY_FILE &out)
     const uint64_t version = r.le(2);
     if (!r.ok)
         return "truncated header";
-    if (version != REPLAY_FORMAT_VERSION)
-        return "replay format version " + std::to_string(version) + ", this program reads version " +
-               std::to_string(REPLAY_FORMAT_VERSION);
+    if (version < REPLAY_OLDEST_VERSION || version > REPLAY_FORMAT_VERSION)
+        return "replay format version " + std::to_string(version) + ", this program reads versions " +
+               std::to_string(REPLAY_OLDEST_VERSION) + " to " + std::to_string(REPLAY_FORMAT_VERSION);
     REPLAY_HEADER &h = out.header;
+    h.version = static_cast<uint16_t>(version);
     h.episode = r.bytes(r.u8());
     h.data_hash = r.le(8);
     h.sdl_kind = r.u8();
@@ -562,6 +577,11 @@ uint32_t replay_play_clock()
     return play.last_tick;
 }
 
+uint16_t replay_check_version()
+{
+    return play.on ? play.file.header.version : REPLAY_FORMAT_VERSION;
+}
+
 void replay_play_stop()
 {
     play.stopped = true;
@@ -605,6 +625,8 @@ void replay_demo_start(REPLAY_FILE file)
 {
     demo = PLAYER{};
     demo.on = true;
+    // The session's own checkpoints look at the screen; the demo's only at the state.
+    demo.screens = false;
     demo.file = std::move(file);
 }
 

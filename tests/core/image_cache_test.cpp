@@ -1,7 +1,9 @@
 // The image cache: shared, counted pictures, their collection and the preload list.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -67,6 +69,45 @@ TEST_F(ImageCache, SameFileTwiceSharesOneCountedSurface)
     // Reused from the cache after falling to zero.
     EXPECT_EQ(loadbmp("badguy.png"), a);
     EXPECT_EQ(bmp_cache->refcount, 1);
+}
+
+// The cache converts pictures to the display's format partly by itself: every picture of the data
+// directory comes out as the library's own conversion makes it, pixel for pixel, flags and clip alike.
+TEST_F(ImageCache, PicturesComeOutAsTheLibraryConvertsThem)
+{
+    int pictures = 0;
+    for (const auto &entry : fs::directory_iterator(QORV_TEST_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".png" && ext != ".jpg")
+            continue;
+        SCOPED_TRACE(name);
+        SDL_Surface *ours = loadbmp(name.c_str());
+        SDL_Surface *read = IMG_Load(entry.path().c_str());
+        ASSERT_NE(ours, nullptr);
+        ASSERT_NE(read, nullptr);
+        SDL_Surface *theirs = SDL_DisplayFormat(read);
+        SDL_FreeSurface(read);
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_EQ(ours->w, theirs->w);
+        ASSERT_EQ(ours->h, theirs->h);
+        EXPECT_EQ(ours->flags, theirs->flags);
+        EXPECT_EQ(ours->format->BitsPerPixel, theirs->format->BitsPerPixel);
+        EXPECT_EQ(ours->format->Rmask, theirs->format->Rmask);
+        EXPECT_EQ(ours->format->Gmask, theirs->format->Gmask);
+        EXPECT_EQ(ours->format->Bmask, theirs->format->Bmask);
+        EXPECT_EQ(ours->clip_rect.w, theirs->clip_rect.w);
+        EXPECT_EQ(ours->clip_rect.h, theirs->clip_rect.h);
+        const size_t row = size_t(ours->w) * ours->format->BytesPerPixel;
+        int rows_differing = 0;
+        for (int y = 0; y < ours->h; y++)
+            rows_differing += std::memcmp(static_cast<const uint8_t *>(ours->pixels) + y * ours->pitch,
+                                          static_cast<const uint8_t *>(theirs->pixels) + y * theirs->pitch, row) != 0;
+        EXPECT_EQ(rows_differing, 0);
+        SDL_FreeSurface(theirs);
+        pictures++;
+    }
+    EXPECT_GT(pictures, 80);
 }
 
 // A picture the game made is found by its file name before the file of that name, even once the file's
