@@ -184,7 +184,7 @@ void game_init()
     plat_set_display_listener(display_switched);
     surface_calls_init();
     fade_init();
-    if (qorv_config::joystick_support)
+    if (qorv_config::joystick_support && !options.no_joystick)
         joystick_open();
     keymap_init();
     keys_clear();

@@ -31,7 +31,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 12> option_rows = {{
+constexpr std::array<OPTION_ROW, 13> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -100,6 +100,12 @@ constexpr std::array<OPTION_ROW, 12> option_rows = {{
      [](OPTIONS &o, const char *v) -> const char * {
          o.weapon = practice_weapon_from_name(v);
          return o.weapon < 0 ? "no such weapon" : nullptr;
+     },
+     ACT_NONE},
+    {"--no-joystick", nullptr, "read no joystick: keys alone drive the game (a handheld's key mapper makes them)",
+     [](OPTIONS &o, const char *) -> const char * {
+         o.no_joystick = true;
+         return nullptr;
      },
      ACT_NONE},
     {"--help", nullptr, "print this text and exit", nullptr, ACT_HELP},

@@ -23,6 +23,9 @@ struct OPTIONS {
     int weapon = -1;
     // With replay: the frame the viewer starts showing at (the frames before it run unseen).
     uint32_t from = 0;
+    // Leave joystick 0 closed: on a handheld whose launcher turns the buttons into keys, the pad's own
+    // numbering would otherwise reach the game as the console's buttons as well.
+    bool no_joystick = false;
 };
 
 extern OPTIONS options;
