@@ -52,7 +52,7 @@ TEST(PlatformFit, EveryHandheldScreenGetsTheLargestWholeEnlargementCentred)
         EXPECT_EQ(fit.y, c.y);
     }
     // Too small even once (or no size reported): nothing is drawn rather than drawn past the display.
-    for (const auto [w, h] : {std::pair{640, 200}, std::pair{0, 0}}) {
+    for (const auto &[w, h] : {std::pair{640, 200}, std::pair{0, 0}}) {
         EXPECT_EQ(plat_fit(w, h, 320, 240).scale, 0) << w << "x" << h;
     }
 }
