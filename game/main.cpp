@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/font.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/gameover.h"
@@ -21,13 +19,17 @@
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
+#include "game/attract.h"
+#include "game/options.h"
 #include "game/session.h"
 #include "game/settings.h"
+#include "game/viewer.h"
 #include "platform/display.h"
 #include "platform/pad.h"
 #include "platform/system.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 #include "qorv_config.h"
 
@@ -101,7 +103,8 @@ void display_switched()
 void playing_init()
 {
     sound_play(SND_HIT);
-    music_play("stage1");
+    // A practice game opens with its own stage's music.
+    music_play(practice_on() ? ("stage" + std::to_string(practice.stage)).c_str() : "stage1");
     stage_start();
 }
 
@@ -177,9 +180,7 @@ void game_init()
     controls_load();
     plat_set_focus_listener(focus_pauses);
     plat_set_display_listener(display_switched);
-    surface_calls_init();
-    fade_init();
-    if (qorv_config::joystick_support)
+    if (qorv_config::joystick_support && !options.no_joystick)
         joystick_open();
     keymap_init();
     keys_clear();
@@ -200,10 +201,12 @@ bool main_loop_frame()
 {
     if (state_main == ST_QUIT)
         return false;
+    attract_frame_start();
     const bool played = state_main == ST_PLAYING;
     event_poll();
     const bool screens = on_screens();
     state_dispatch();
+    attract_after_state();
     // Music that has played is read again here rather than when its next stage starts: in a frame that
     // neither starts nor ends play.
     if (screens && on_screens())
@@ -213,14 +216,18 @@ bool main_loop_frame()
     pacing_frame();
     settings_frame(played || state_main == ST_PLAYING);
     session_frame_end();
+    attract_frame_end();
     return state_main != ST_QUIT;
 }
 
 void game_run()
 {
     music_play("intro");
-    while (main_loop_frame()) {
-    }
+    if (session_watching())
+        viewer_run(options.from);
+    else
+        while (main_loop_frame()) {
+        }
     settings_flush();
     hiscore_save();
     std::exit(session_end());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "game/attract.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +71,12 @@ void hash_screen_rows(uint64_t &h, int first, int rows, bool words)
 
 constexpr char last_session_name[] = "last-session.qrp";
 
+// Not a file: a practice run's choice travels as a blob of its own, present only in practice runs, so
+// every other recording stays as it was.
+constexpr char practice_blob_name[] = "practice";
+// So is the attract demo's --attract (its setting travels in settings.txt).
+constexpr char attract_blob_name[] = "attract";
+
 // What the data directory ships, as opposed to what the player's runs leave in it.
 constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg", ".jpeg", ".bmp", ".dat",
                                                                   ".wav", ".ogg", ".mod", ".s3m", ".xm"};
@@ -80,6 +89,9 @@ struct SESSION {
     std::string record_path;
     // Written quietly: a data directory that cannot be written leaves it unwritten.
     std::string last_path;
+    // last_path kept open while the session is recorded, and how much of the stream is in it.
+    int last_fd = -1;
+    size_t last_written = 0;
     std::string replay_path;
     bool verify = false;
     bool reported_mismatch = false;
@@ -91,6 +103,24 @@ SESSION session;
 
 // A shipped file larger than this is hashed as if it could not be read.
 constexpr size_t max_data_file_size = 256u << 20;
+
+// Adds what was recorded since the last time to the last session's file. A handheld's launcher ends
+// a game with SIGKILL, when nothing runs at exit: written at every checkpoint, the file then lacks at
+// most the last second, and plays up to its last complete frame.
+void write_last_session()
+{
+    if (session.last_fd < 0)
+        return;
+    const std::string &stream = replay_record_stream();
+    if (stream.size() == session.last_written)
+        return;
+    if (append_to_file(session.last_fd, std::string_view(stream).substr(session.last_written))) {
+        session.last_written = stream.size();
+        return;
+    }
+    close(session.last_fd);
+    session.last_fd = -1;
+}
 
 // False when the recording asked for could not be written (said on stderr).
 bool write_recording()
@@ -106,8 +136,14 @@ bool write_recording()
                      std::strerror(errno));
         ok = false;
     }
-    if (!session.last_path.empty())
+    if (session.last_fd >= 0) {
+        write_last_session();
+        fsync(session.last_fd);
+        close(session.last_fd);
+        session.last_fd = -1;
+    } else if (!session.last_path.empty()) {
         write_file_atomically(session.last_path, bytes);
+    }
     return ok;
 }
 
@@ -139,10 +175,28 @@ void start_playback(const OPTIONS &o)
     const std::string problem = replay_parse(bytes, file);
     if (!problem.empty())
         refuse(path, problem);
-    if (file.header.episode != episode_name())
-        refuse(path, "recorded with " + file.header.episode + ", this is " + episode_name());
+    if (file.header.episode != episode_name()) {
+        // The name comes from the file: only a plain one is shown, and named as the program that plays it.
+        const std::string &other = file.header.episode;
+        const bool plain = !other.empty() && other.size() <= 32 &&
+                           std::all_of(other.begin(), other.end(), [](unsigned char c) {
+                               return std::islower(c) || std::isdigit(c) || c == '_';
+                           });
+        if (!plain)
+            refuse(path, "recorded with another game's data, this is " + episode_name());
+        refuse(path, "recorded with " + other + ", this is " + episode_name() + ": play it with qorv_" + other);
+    }
     if (file.header.data_hash != data_files_hash())
         refuse(path, "recorded with other data files than " + std::string(data_dir));
+    practice = PRACTICE{};
+    for (const REPLAY_BLOB &b : file.header.blobs) {
+        if (b.name == practice_blob_name && (!b.present || !practice_parse(b.data, practice)))
+            refuse(path, "damaged practice choice");
+        if (b.name == attract_blob_name)
+            attract_enable(b.present && b.data == "1");
+        if (b.name == "demo")
+            refuse(path, "an attract demo: it plays on the title with --attract");
+    }
     session.replay_path = path;
     session.verify = o.verify;
     if (o.verify) {
@@ -159,9 +213,17 @@ void start_recording(const std::string &record_path, const std::string &last_pat
 {
     session.record_path = record_path;
     session.last_path = last_path;
-    const REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
+    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
+    if (practice_on())
+        header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
+    if (attract_enabled())
+        header.blobs.push_back(REPLAY_BLOB{attract_blob_name, true, "1"});
     bands_restart();
     replay_record_start(header);
+    if (!last_path.empty()) {
+        session.last_fd = open_file_atomically(last_path, replay_record_header());
+        session.last_written = 0;
+    }
     // Also after a FATAL line, which ends the program through exit.
     std::atexit(write_recording_at_exit);
 }
@@ -180,12 +242,19 @@ void hash_value(uint64_t &h, const auto &v)
 
 }  // namespace
 
+bool session_watching()
+{
+    return replay_playing() && !session.verify;
+}
+
 void session_begin(const OPTIONS &o)
 {
     if (!o.replay.empty()) {
         start_playback(o);
         return;
     }
+    practice = PRACTICE{o.stage, o.weapon};
+    attract_enable(o.attract);
     // A file that cannot be written is better known before the game than after it.
     if (!o.record.empty() && !file_writable_atomically(o.record)) {
         std::fprintf(stderr, "cannot write the recording %s: %s\n", o.record.c_str(), std::strerror(errno));
@@ -209,6 +278,8 @@ void session_frame_end()
         band++;
     }
     const REPLAY_STEP step = replay_frame_end(session_check);
+    if (replay_recording() && step.frame % REPLAY_CHECK_FRAMES == 0)
+        write_last_session();
     switch (step.result) {
     case REPLAY_FINISHED:
         set_state(ST_QUIT, 0, 1);
@@ -257,6 +328,20 @@ int session_end()
 
 REPLAY_CHECK session_check()
 {
+    REPLAY_CHECK c = session_state_check();
+    if (replay_check_version() >= 2) {
+        c.screen_hash = bands_hash;
+        bands_restart();
+    } else {
+        c.screen_hash = HASH_START;
+        if (screen != nullptr)
+            hash_screen_rows(c.screen_hash, 0, screen->h, false);
+    }
+    return c;
+}
+
+REPLAY_CHECK session_state_check()
+{
     REPLAY_CHECK c{};
     uint64_t h = HASH_START;
     const PLAYER *ship = nullptr;
@@ -281,15 +366,6 @@ REPLAY_CHECK session_check()
     for (int32_t v : {c.summary.score, c.summary.lives, c.summary.level, c.summary.state, c.summary.sub})
         hash_value(h, v);
     c.state_hash = h;
-
-    if (replay_check_version() >= 2) {
-        c.screen_hash = bands_hash;
-        bands_restart();
-    } else {
-        c.screen_hash = HASH_START;
-        if (screen != nullptr)
-            hash_screen_rows(c.screen_hash, 0, screen->h, false);
-    }
     return c;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/overlay.h"
 #include "platform/pad.h"
 #include "platform/replay.h"
 #include "qorv_config.h"
@@ -34,6 +35,11 @@ SDL_Surface *display = nullptr;
 // The game's own surface when the display is enlarged; null when the game draws on the display.
 SDL_Surface *game_surface = nullptr;
 int scale = 1;
+// The window's enlargement the player asked for; 0 the largest that fits.
+int window_scale_wanted = 0;
+// Faster viewing of a recording shows only every n-th frame.
+int present_every = 1;
+int present_count = 0;
 int offset_x = 0;
 int offset_y = 0;
 int desktop_w = -1;
@@ -75,31 +81,32 @@ SDL_Surface *open_enlarged(int width, int height)
     uint32_t flags = mode_flags;
     int mode_w = 0;
     int mode_h = 0;
-    offset_x = 0;
-    offset_y = 0;
     if (!fullscreen_wanted()) {
         flags &= ~uint32_t(SDL_FULLSCREEN);
-        scale = std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
-        mode_w = width * scale;
-        mode_h = height * scale;
-        if (library_enlarges_window(scale)) {
-            scale = 1;
+        const int factor = plat_window_scale(width, height, desktop_w, desktop_h);
+        mode_w = width * factor;
+        mode_h = height * factor;
+        if (library_enlarges_window(factor)) {
             mode_w = width;
             mode_h = height;
         }
     } else {
         library_enlarges_window(1);
         flags |= SDL_FULLSCREEN;
-        scale = std::max(1, std::min(desktop_w / width, desktop_h / height));
         mode_w = desktop_w;
         mode_h = desktop_h;
-        offset_x = (mode_w - width * scale) / 2;
-        offset_y = (mode_h - height * scale) / 2;
     }
     display = SDL_SetVideoMode(mode_w, mode_h, mode_bpp, flags);
-    if (display != nullptr) {
-        SDL_FillRect(display, nullptr, 0);
+    if (display == nullptr) {
+        return nullptr;
     }
+    // Laid out on the display SDL gave, which need not be the size asked for (a full screen of a size
+    // the device cannot show, a desktop that reported none).
+    const PLAT_FIT fit = plat_fit(display->w, display->h, width, height);
+    scale = fit.scale;
+    offset_x = fit.x;
+    offset_y = fit.y;
+    SDL_FillRect(display, nullptr, 0);
     return display;
 }
 
@@ -241,6 +248,12 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
     const bool larger = desktop_w > width || desktop_h > height;
     if (dummy_driver() || !larger) {
         display = SDL_SetVideoMode(width, height, bpp, flags);
+        // The game draws straight into the screen's pixels without locking it: a display that must be
+        // locked (a console's framebuffer) gets a surface of the game's own, copied over at each flip.
+        if (display != nullptr && SDL_MUSTLOCK(display) && display->format->BytesPerPixel == 2) {
+            game_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xf800, 0x07e0, 0x001f, 0);
+            return game_surface;
+        }
         return display;
     }
     // The game keeps its own surface even at 1x, so that switching the display leaves `screen` as it is.
@@ -273,6 +286,15 @@ int plat_fullscreen()
     return fullscreen_wanted() ? 1 : 0;
 }
 
+PLAT_FIT plat_fit(int display_w, int display_h, int width, int height)
+{
+    const int factor = std::min(display_w / width, display_h / height);
+    if (factor < 1) {
+        return {0, 0, 0};
+    }
+    return {factor, (display_w - width * factor) / 2, (display_h - height * factor) / 2};
+}
+
 void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int y)
 {
     if (SDL_MUSTLOCK(dst)) {
@@ -301,14 +323,71 @@ void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int 
     }
 }
 
+namespace {
+
+int present(SDL_Surface *surface)
+{
+    SDL_Surface *shown = surface;
+    int unit = 1;
+    if (surface == game_surface && game_surface != nullptr && display != nullptr) {
+        plat_scale_copy(game_surface, display, scale, offset_x, offset_y);
+        shown = display;
+        unit = scale;
+    }
+    if (overlay_text().empty())
+        return SDL_Flip(shown);
+    overlay_draw(shown, unit);
+    const int result = SDL_Flip(shown);
+    overlay_restore(shown);
+    return result;
+}
+
+}  // namespace
+
+void plat_set_window_scale(int factor)
+{
+    window_scale_wanted = std::max(0, factor);
+}
+
+int plat_window_scale(int width, int height, int desk_w, int desk_h)
+{
+    const int fits = std::max(1, std::min((desk_w - window_margin) / width, (desk_h - window_margin) / height));
+    return window_scale_wanted > 0 ? std::min(window_scale_wanted, fits) : fits;
+}
+
+void plat_set_present_every(int n)
+{
+    present_every = std::max(1, n);
+    present_count = 0;
+}
+
+void plat_present_again(SDL_Surface *surface)
+{
+    present(surface);
+}
+
+void plat_audio_pause(bool paused)
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        SDL_PauseAudio(paused ? 1 : 0);
+}
+
+void plat_restart(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    SDL_Quit();
+    execv("/proc/self/exe", argv.data());
+}
+
 int plat_flip(SDL_Surface *surface)
 {
     int result = 0;
-    if (surface == game_surface && game_surface != nullptr && display != nullptr) {
-        plat_scale_copy(game_surface, display, scale, offset_x, offset_y);
-        result = SDL_Flip(display);
-    } else {
-        result = SDL_Flip(surface);
+    if (++present_count >= present_every) {
+        present_count = 0;
+        result = present(surface);
     }
     // A recording being played keeps its own pace.
     if constexpr (qorv_config::flip_pacing != 0) {

@@ -3,7 +3,6 @@
 #include "frontend/gameover.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <string>
 

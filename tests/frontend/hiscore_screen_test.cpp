@@ -1,7 +1,6 @@
 // The two high-score screens: the table display with its six swinging texts, and the name entry
 // with its grid, cursor, DEL and OK.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +9,9 @@
 
 #include "core/font.h"
 #include "core/image_cache.h"
-#include "core/pixels.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 #include "tests/frontend/screen_world.h"

@@ -4,7 +4,6 @@
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <functional>

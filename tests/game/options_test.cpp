@@ -74,6 +74,8 @@ TEST(Options, DisplayForThisRunTheLastOneWins)
     EXPECT_EQ(parse({"--window"}).options.fullscreen, 0);
     EXPECT_EQ(parse({"--window", "--fullscreen"}).options.fullscreen, 1);
     EXPECT_EQ(parse({"--fullscreen=1"}).status, OPTIONS_EXIT_USAGE);
+    EXPECT_FALSE(parse({}).options.no_joystick);
+    EXPECT_TRUE(parse({"--no-joystick"}).options.no_joystick);
 }
 
 TEST(Options, HelpAndVersionPrintAndExitZero)
@@ -81,7 +83,7 @@ TEST(Options, HelpAndVersionPrintAndExitZero)
     const PARSED help = parse({"--help"});
     EXPECT_EQ(help.status, OPTIONS_EXIT_OK);
     EXPECT_EQ(help.out.rfind("usage: qorv_ruvo [options]\n", 0), 0u) << help.out;
-    for (const char *name : {"--record FILE", "--replay FILE", "--verify", "--fullscreen", "--window", "--help",
+    for (const char *name : {"--record FILE", "--replay FILE", "--verify", "--fullscreen", "--window", "--no-joystick", "--help",
                              "--version", "F11", "settings.txt", "controls.txt", "SDL_VIDEODRIVER=dummy"})
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
     EXPECT_EQ(help.err, "");
@@ -112,4 +114,38 @@ TEST(Options, MistakesPrintTheUsageToStderrAndExitTwo)
         EXPECT_NE(p.err.find("usage: qorv_ruvo"), std::string::npos) << args[0];
         EXPECT_EQ(p.err.rfind("qorv_ruvo: ", 0), 0u) << "the first line says what was wrong: " << p.err;
     }
+}
+
+TEST(Options, PracticeStageAndWeapon)
+{
+    const PARSED a = parse({"--stage", "3", "--weapon=fireray"});
+    EXPECT_EQ(a.status, OPTIONS_RUN) << a.err;
+    EXPECT_EQ(a.options.stage, 3);
+    EXPECT_EQ(a.options.weapon, 3);
+    EXPECT_EQ(parse({"--stage=5"}).options.weapon, -1);
+    EXPECT_EQ(parse({}).options.stage, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char *complaint;
+    } mistakes[] = {
+        {{"--scale", "9"}, "the scale is 1 to 8: 9"},
+        {{"--scale", "0"}, "the scale is 1 to 8: 0"},
+        {{"--from", "12x", "--replay", "a.qrp"}, "not a frame number: 12x"},
+        {{"--from", "120"}, "for watching a replay only: --from"},
+        {{"--from", "120", "--replay", "a.qrp", "--verify"}, "for watching a replay only: --from"},
+        {{"--stage", "0"}, "the stage is 1 to 5: 0"},
+        {{"--stage", "6"}, "the stage is 1 to 5: 6"},
+        {{"--stage", "12"}, "the stage is 1 to 5: 12"},
+        {{"--stage", "3", "--weapon", "laser"}, "no such weapon: laser"},
+        {{"--weapon", "killray"}, "needs --stage: --weapon"},
+        {{"--stage", "2", "--replay", "x.qrp"}, "a replay plays as it was recorded: --stage"},
+    };
+    for (const auto &m : mistakes) {
+        const PARSED p = parse(m.args);
+        EXPECT_EQ(p.status, OPTIONS_EXIT_USAGE) << m.complaint;
+        EXPECT_NE(p.err.find(m.complaint), std::string::npos) << p.err;
+    }
+    EXPECT_NE(parse({"--help"}).out.find("--stage N"), std::string::npos);
+    EXPECT_EQ(parse({"--scale", "2"}).options.scale, 2);
+    EXPECT_EQ(parse({"--replay", "a.qrp", "--from=600"}).options.from, 600u);
 }

@@ -52,6 +52,9 @@ TEST(SettingsText, WrittenValuesReadBackAndDamageIsRefused)
         {"fx_volume 4\r\n", true},
         {"colour_scheme 3\nvolume 0\n", true},
         {"volume 128\n", true},
+        {"scale 2\n", true},
+        {"scale 0\n", false},
+        {"scale 9\n", false},
         {"difficulty 3\n", false},
         {"difficulty -1\n", false},
         {"volume 50\n", false},
@@ -194,6 +197,9 @@ TEST_F(SettingsStart, NothingIsLostAtQuit)
 {
     start();
     harness_run(3);
+    // No sound thread when the test forks: under an emulator the fork can catch it holding a lock that
+    // the child's quit then waits for (it hung about one run in eight under qemu-aarch64).
+    sound_close();
     EXPECT_EXIT(
         {
             difficulty = 2;

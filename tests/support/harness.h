@@ -31,6 +31,10 @@ SDL_Surface *test_picture(const char *file);
 // them (the masks are found by a picture's address, which a new picture may get again).
 void cache_collect();
 
+// Whether the SDL library is classic SDL 1.2 (not the SDL 2 based compatibility library), the reference
+// the renderer's pixels are compared with.
+bool classic_sdl();
+
 // Sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to "dummy" (before SDL starts).
 void harness_use_dummy_drivers();
 
@@ -91,3 +95,6 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // Two RGB565 pixels whose red, green and blue differ by at most one step each: blends of the same
 // pixels may round their lowest bit differently from one SDL library to another.
 ::testing::AssertionResult rgb565_within_one_step(uint16_t got, uint16_t want);
+
+// Bytes of the heap in use (malloc's count), to show what a screen or a track keeps.
+size_t heap_in_use();
