@@ -121,8 +121,6 @@ bool reload_take(bool wait)
         return false;
     reload->thread.join();
     fresh[reload->track] = reload->loaded;
-    if (reload->loaded != nullptr)
-        music_files_loaded++;
     delete reload;
     reload = nullptr;
     return true;
@@ -227,6 +225,8 @@ void music_reload()
             (void)hooked;
             reload = new RELOAD;
             reload->track = i;
+            // Counted as the reading starts, in a frame of the screens, whichever frame takes the copy.
+            music_files_loaded++;
             // A file gone since start-up is no longer kept.
             reload->thread = std::thread([r = reload] {
                 r->loaded = track_find(game_tracks[r->track]);
