@@ -24,3 +24,7 @@ add_link_options(-O2 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sA
 set(web_node $<NOT:$<BOOL:$<TARGET_PROPERTY:QORV_PAGE>>>)
 add_link_options($<${web_node}:-sNODERAWFS=1> $<${web_node}:-sENVIRONMENT=node>
   "$<${web_node}:SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/node.js>")
+# Debian's header-only stb (the tools' tests write pictures with it), without the rest of /usr/include.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/web-include)
+file(CREATE_LINK /usr/include/stb ${CMAKE_BINARY_DIR}/web-include/stb SYMBOLIC)
+include_directories(SYSTEM ${CMAKE_BINARY_DIR}/web-include)

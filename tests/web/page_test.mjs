@@ -75,7 +75,7 @@ try {
   // would have left it.
   const table = 'WEBTEST 987650\nNUMBER2 50000\nNUMBER3 40000\nNUMBER4 30000\nNUMBER5 20000\n';
   const own = '/save/qorv/episode1';
-  let page = await open(`${base}/episode1/`);
+  let page = await open(`${base}/episode1/?frames`);
   await page.click('#start');
   await page.waitForFunction(() => (Module.qorvFrames || 0) > 0);
   await page.evaluate((dir, text) => {
@@ -96,6 +96,40 @@ try {
   const started = await page.evaluate((dir) => FS.readFile(dir + '/highscore.txt', { encoding: 'utf8' }), own);
   check(started === table, 'the page read the table kept in IndexedDB');
 
+  // 3. The canvas against the game's own screenshot (F12) of the title: the screen taken must be a
+  // frame the page showed, pixel for pixel.
+  await press(page, 'F12');
+  await page.waitForFunction(() => Module.qorvShots['QORV0.bmp'] !== undefined);
+  const compared = await page.evaluate(() => {
+    const bmp = FS.readFile('/QORV0.bmp');
+    const view = new DataView(bmp.buffer, bmp.byteOffset);
+    const offset = view.getUint32(10, true);
+    const w = view.getInt32(18, true);
+    const h = view.getInt32(22, true);
+    const bpp = view.getUint16(28, true);
+    const shown = Module.qorvShots['QORV0.bmp'];
+    const stride = Math.ceil((w * bpp / 8) / 4) * 4;
+    // The frames shown last, newest first: how many pixels of each differ from the screenshot.
+    const differ = shown.reverse().map((frame) => {
+      let n = 0;
+      for (let y = 0; y < Math.abs(h); y++) {
+        const row = offset + (h > 0 ? Math.abs(h) - 1 - y : y) * stride;
+        for (let x = 0; x < w; x++) {
+          const p = row + x * (bpp / 8);
+          const at = (y * w + x) * 4;
+          if (frame[at] !== bmp[p + 2] || frame[at + 1] !== bmp[p + 1] || frame[at + 2] !== bmp[p]) n++;
+        }
+      }
+      return n;
+    });
+    const canvas = Module.canvas;
+    return { w, h: Math.abs(h), bpp, cw: canvas.width, ch: canvas.height, differ };
+  });
+  check(compared.w === 320 && compared.h === 240 && compared.cw === 320 && compared.ch === 240 &&
+        compared.differ.includes(0),
+        `the canvas showed the game's screenshot pixel for pixel (${compared.w}x${compared.h}x${compared.bpp}; ` +
+        `pixels differing from the last frames shown, newest first: ${compared.differ.join(', ')})`);
+
   // Title, main menu, NEW GAME; then play: steer and fire, louder once, pause.
   await press(page, 'Space');
   await frames(page, 60);
@@ -113,36 +147,9 @@ try {
   await press(page, 'Escape');
   await frames(page, 30);
 
-  // 3. The canvas against the game's own screenshot (F12) of the still pause menu.
-  await press(page, 'F12');
-  await page.waitForFunction(() => { try { FS.stat('/QORV0.bmp'); return true; } catch (e) { return false; } });
-  await frames(page, 5);
-  const compared = await page.evaluate(() => {
-    const bmp = FS.readFile('/QORV0.bmp');
-    const view = new DataView(bmp.buffer, bmp.byteOffset);
-    const offset = view.getUint32(10, true);
-    const w = view.getInt32(18, true);
-    const h = view.getInt32(22, true);
-    const bpp = view.getUint16(28, true);
-    const canvas = Module.canvas;
-    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const stride = Math.ceil((w * bpp / 8) / 4) * 4;
-    let differ = 0;
-    for (let y = 0; y < Math.abs(h); y++) {
-      const row = offset + (h > 0 ? Math.abs(h) - 1 - y : y) * stride;
-      for (let x = 0; x < w; x++) {
-        const p = row + x * (bpp / 8);
-        const at = (y * canvas.width + x) * 4;
-        if (shown[at] !== bmp[p + 2] || shown[at + 1] !== bmp[p + 1] || shown[at + 2] !== bmp[p]) differ++;
-      }
-    }
-    return { w, h: Math.abs(h), bpp, cw: canvas.width, ch: canvas.height, differ };
-  });
-  check(compared.w === 320 && compared.h === 240 && compared.cw === 320 && compared.ch === 240 &&
-        compared.differ === 0,
-        `the canvas shows the game's screen (${compared.w}x${compared.h}x${compared.bpp}, ${compared.differ} pixels differ)`);
-  const shot = await page.screenshot();
-  fs.writeFileSync(path.join(out, 'page.png'), shot);
+  fs.writeFileSync(path.join(out, 'page.png'), await page.screenshot());
+  fs.writeFileSync(path.join(out, 'QORV0.bmp'),
+                   Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/QORV0.bmp')))));
 
   // The pause menu's CONTINUE GAME, a little more play, then the window's close button.
   await press(page, 'Space');

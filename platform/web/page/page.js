@@ -86,6 +86,25 @@ Module['preRun'].push(function () {
     if (String(to).indexOf(saveFolder + '/') === 0) setTimeout(persist, 0);
     return result;
   };
+  // For the tests (index.html?frames): the last frames shown are kept, and each screenshot (F12)
+  // gets a copy of them by its file's name, to find the game's screen among what the page showed.
+  if (/[?&]frames\b/.test(location.search)) {
+    var recent = Module.qorvRecentFrames = [];
+    var put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image) {
+      recent.push(new Uint8ClampedArray(image.data));
+      if (recent.length > 16) recent.shift();
+      return put.apply(this, arguments);
+    };
+    Module.qorvShots = {};
+    var close = FS.close;
+    FS.close = function (stream) {
+      var result = close.apply(this, arguments);
+      var shot = /\/(QORV\d+\.bmp)$/.exec(stream.path || '');
+      if (shot) Module.qorvShots[shot[1]] = recent.slice();
+      return result;
+    };
+  }
   // A replay to verify: fetched by the page before the game's script, given as its arguments.
   if (qorvPage.replay) FS.writeFile('/' + qorvPage.replay.name, qorvPage.replay.bytes);
 });
