@@ -18,7 +18,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 # SDL_Delay gives the page back to the browser (ASYNCIFY); the runtime's exit runs the atexit work
 # (the recording of the session is written there).
 add_link_options(-O2 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
-  -sTOTAL_STACK=1048576)
+  -sTOTAL_STACK=1048576 "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/library.js")
 # Programs other than the pages run under node on the real file system, with the environment of
 # the shell that started them.
 set(web_node $<NOT:$<BOOL:$<TARGET_PROPERTY:QORV_PAGE>>>)
