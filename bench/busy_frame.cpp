@@ -5,10 +5,10 @@
 #include <array>
 #include <random>
 
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
-#include "frontend/font.h"
-#include "platform/platform.h"
+#include "platform/display.h"
 #include "sprite/sprite.h"
 
 namespace {

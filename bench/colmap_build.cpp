@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
 

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
-#include "frontend/font.h"
-#include "platform/platform.h"
+#include "platform/display.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
 

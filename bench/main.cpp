@@ -5,10 +5,11 @@
 #include <cstdlib>
 
 #include "core/data_dir.h"
+#include "core/font.h"
+#include "core/pixels.h"
 #include "core/state.h"
-#include "core/support.h"
-#include "frontend/font.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "qorv_config.h"
 
 const char *data_dir = QORV_BENCH_DATA_DIR;

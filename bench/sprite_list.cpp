@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "core/image_cache.h"
 #include "core/pacing.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
 

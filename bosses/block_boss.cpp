@@ -269,7 +269,7 @@ void block_boss_hit(const BLOCK_BOSS &boss, SPRITE *part, SPRITE *shot)
     if (rec->health <= 0) {
         big_explosion(target, 0);
         target->flags &= static_cast<uint8_t>(~SF_VISIBLE);
-        player_data()->score += rec->score;
+        player_score_add(rec->score);
     }
     if (rec->damaged == 1)
         for (SPRITE *s : parts)

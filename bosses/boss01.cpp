@@ -1,6 +1,7 @@
 // Boss 1, the end of stage 1: the six-part block boss with its own pictures, type and state.
 #include "bosses/boss01.h"
 
+#include "player/weapon.h"
 #include "sprite/sprite.h"
 
 BOSS_PARTS boss01_parts = {};
@@ -28,6 +29,7 @@ constexpr BLOCK_BOSS boss01 = {
 
 void boss01_add(int32_t strength)
 {
+    shot_hit_handler(SP_EN_BOSS01, boss01_hit);
     block_boss_add(boss01, strength);
 }
 

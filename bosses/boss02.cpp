@@ -128,6 +128,7 @@ SPRITE *body_damage(SPRITE *old)
 
 void boss02_add(int32_t strength)
 {
+    shot_hit_handler(SP_EN_BOSS02, boss02_hit);
     SPRITE *body = sprite_add_file("boss02_v2.png", BOSS2_FRAMES, BODY_PRIORITY);
     body->flags |= SF_COLLIDE | SF_VISIBLE;
     body->frame = BOSS2_FRAME_LEVEL;
@@ -242,14 +243,14 @@ void boss02_hit(SPRITE *body, SPRITE *shot)
         blast(body);
         body = body_damage(body);
         b = body_record(body);
-        player_data()->score += b->score;
+        player_score_add(b->score);
     }
     if (b->health > 0)
         return;
     blast(body);
     body->type = SP_DELETE;
     player_data()->bossmode = BOSS_DEFEATED;
-    player_data()->score += b->score;
+    player_score_add(b->score);
 }
 
 void boss02_spiral_add(SPRITE *body)

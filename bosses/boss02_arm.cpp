@@ -122,7 +122,7 @@ void boss02_arm_move(SPRITE *head)
     if (h->angle > 360.0f)
         h->angle -= 360.0f;
     enemy_step(head, static_cast<double>(h->angle) * DEG_TO_RAD, h->speed);
-    head->frame = ((static_cast<int32_t>(h->angle) + 270) / 10) % CHAIN_FRAMES;
+    head->frame = ((picture_degrees(h->angle, 10) + 270) / 10) % CHAIN_FRAMES;
     if (head->x < -OFF_SCREEN || head->x > SCREEN_W + OFF_SCREEN || head->y < -OFF_SCREEN ||
         head->y > SCREEN_H + OFF_SCREEN)
         head->type = SP_DELETE;

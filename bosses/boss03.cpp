@@ -1,6 +1,7 @@
 // Boss 3, the end of stage 3: the six-part block boss with its own pictures, type and state.
 #include "bosses/boss03.h"
 
+#include "player/weapon.h"
 #include "sprite/sprite.h"
 
 BOSS_PARTS boss03_parts = {};
@@ -28,6 +29,7 @@ constexpr BLOCK_BOSS boss03 = {
 
 void boss03_add(int32_t strength)
 {
+    shot_hit_handler(SP_EN_BOSS03, boss03_hit);
     block_boss_add(boss03, strength);
 }
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pixels.h"
 #include "core/state.h"
-#include "core/support.h"
 
 namespace {
 

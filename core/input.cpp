@@ -2,20 +2,29 @@
 #include "core/input.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
-#include "core/session.h"
-#include "core/settings.h"
+#include "core/preferences.h"
+#include "core/session_files.h"
 #include "core/state.h"
-#include "platform/platform.h"
-#include "sound/sound.h"
+#include "platform/display.h"
+#include "platform/pad.h"
 
 std::array<int32_t, KEY_TABLE_SIZE> keys{};
 std::array<int32_t, KEY_COUNT> keymap{};
 int screenshot_no = 0;
 
+void input_reset()
+{
+    keys.fill(0);
+    screenshot_no = 0;
+}
+
 namespace {
+
+bool (*volume_buttons)(bool up) = nullptr;
 
 // An axis counts as pushed from half its travel on.
 constexpr int AXIS_THRESHOLD = 16384;
@@ -38,9 +47,15 @@ enum : int {
     BUTTON_VOLDOWN = 17,
 };
 
+// Presses of each logical key since the program started.
+std::array<uint32_t, KEY_COUNT> presses{};
+
 void set_key(int logical, int32_t value)
 {
-    keys[keymap[logical]] = value;
+    int32_t &key = keys[keymap[logical]];
+    if (value != 0 && key == 0)
+        presses[logical]++;
+    key = value;
 }
 
 // Pushed one way, pushed the other way, or centred.
@@ -56,10 +71,13 @@ void screenshot()
     if (!session_may_write())
         return;
     char name[32];
-    std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
-    screenshot_no++;
-    if (SDL_RWops *rw = SDL_RWFromFile(name, "wb"))
-        SDL_SaveBMP_RW(screen, rw, 1);
+    // The pictures of earlier runs are the player's: their numbers are passed over, not written again.
+    struct stat taken {};
+    do {
+        std::snprintf(name, sizeof name, "QORV%d.bmp", screenshot_no);
+        screenshot_no++;
+    } while (lstat(name, &taken) == 0);
+    plat_save_bmp(screen, name);
 }
 
 void button(int number, bool down)
@@ -97,22 +115,15 @@ void button(int number, bool down)
         if (down)
             screenshot();
         break;
-    // A and B share the fire key: releasing either one releases it.
+    // Kept: A and B share the fire key, so releasing either one releases it.
     case BUTTON_A:
     case BUTTON_B:
         set_key(KEY_FIRE, value);
         break;
     case BUTTON_VOLUP:
     case BUTTON_VOLDOWN:
-        if (down) {
-            const int32_t before = volume;
-            if (number == BUTTON_VOLUP)
-                volume_up();
-            else
-                volume_down();
-            if (volume != before)
-                settings_changed(SETTING_VOLUME);
-        }
+        if (down && volume_buttons != nullptr && volume_buttons(number == BUTTON_VOLUP))
+            settings_changed(SETTING_VOLUME);
         break;
     default:
         break;
@@ -121,6 +132,23 @@ void button(int number, bool down)
 
 }  // namespace
 
+void key_look_start(KEY_LOOK &look)
+{
+    look.seen = presses;
+}
+
+bool key_look(KEY_LOOK &look, int logical)
+{
+    const bool tapped = presses[logical] != look.seen[logical];
+    look.seen[logical] = presses[logical];
+    return keys[keymap[logical]] != 0 || tapped;
+}
+
+void input_set_volume_buttons(bool (*pressed)(bool up))
+{
+    volume_buttons = pressed;
+}
+
 void keymap_init()
 {
     keymap = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_ESCAPE, SDLK_q, SDLK_e, SDLK_z, SDLK_x};
@@ -128,6 +156,7 @@ void keymap_init()
 
 void event_poll()
 {
+    // Kept: one event a frame; the rest wait in the queue for the frames after.
     SDL_Event event;
     if (!plat_poll_event(&event))
         return;

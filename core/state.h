@@ -1,4 +1,4 @@
-// Game states, the display surface and the main loop.
+// Game states and the display surface every screen draws on.
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +18,8 @@ enum : int32_t {
 extern int32_t state_main;
 extern int32_t state_sub;
 extern int32_t state_init;
+// The three as a program starts with them.
+void state_reset();
 
 // The 320x240x16 surface every screen draws on.
 extern SDL_Surface *screen;
@@ -27,14 +29,3 @@ inline constexpr int SCREEN_H = 240;
 
 // A negative argument leaves that value as it is.
 void set_state(int main, int sub, int init);
-
-// Start-up: returns with everything ready or ends the program through LOG_FATAL.
-void game_init();
-
-// One turn of the main loop (poll, state work, overlay, flip, pacing).
-// Returns false once the state is ST_QUIT.
-bool main_loop_frame();
-
-// The program's life after start-up: music, the loop, the table saved, exit (0 unless a
-// recording being played goes wrong).
-[[noreturn]] void game_run();

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/font.h"
 #include "core/pacing.h"
 #include "core/support.h"
-#include "frontend/font.h"
 
 namespace {
 

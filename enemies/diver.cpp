@@ -3,12 +3,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/pacing.h"
 #include "core/support.h"
 #include "effects/bonus.h"
 #include "enemies/enemy.h"
-#include "player/player.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 // Heading toward a target point: single-precision differences, double atan2, kept as float.
@@ -38,7 +39,7 @@ void drager_add(int32_t L)
 void drager_move(SPRITE *s)
 {
     auto *rec = static_cast<DRAGER *>(s->data);
-    // The iris counts plain frames, whatever the frame_factor.
+    // Kept: the iris counts plain frames, whatever the frame_factor.
     rec->count += 1;
     if (rec->count == rec->delay) {
         rec->count = 0;

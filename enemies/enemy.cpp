@@ -1,58 +1,17 @@
-// Enemy framework: the keyword table, the standard step, aimed enemy shots, formations and level text banners.
+// Enemy framework: the standard step, aimed enemy shots, formations and level text banners.
 #include "enemies/enemy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
-#include "bosses/boss01.h"
-#include "bosses/boss02.h"
-#include "bosses/boss03.h"
+#include "core/font.h"
 #include "core/pacing.h"
 #include "core/support.h"
 #include "effects/bonus.h"
-#include "enemies/diver.h"
-#include "enemies/flyer.h"
-#include "enemies/formation.h"
-#include "enemies/orbit.h"
-#include "enemies/swoop.h"
-#include "frontend/font.h"
 #include "sprite/controller.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
-
-#include "player/player.h"
-
-const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds = {{
-    {"XEV", xev_add},
-    {"CRUSHER", crusher_add},
-    {"EYEFO", eyefo_add},
-    {"CUBE", cube_add},
-    {"DRAGER", drager_add},
-    {"MINE", mine_add},
-    {"RWINGX", rwingx_add},
-    {"CIR", cir_add},
-    {"ZATAK", zatak_add},
-    {"BADGUY", badguy_add},
-    {"PROBALL", proball_add},
-    {"PLASMABALL", plasmaball_add},
-    {"MING", ming_add},
-    {"GREETER", greeter_add},
-    {"CURVER", curver_add},
-    {"BOSS01", boss01_add},
-    {"BOSS02", boss02_add},
-    {"BOSS03", boss03_add},
-}};
-
-bool enemy_add(const char *name, int32_t param)
-{
-    for (const ENEMY_KIND &kind : enemy_kinds) {
-        if (std::strcmp(name, kind.keyword) == 0) {
-            kind.add(param);
-            return true;
-        }
-    }
-    return false;
-}
 
 bool one_in(int32_t n)
 {
@@ -121,19 +80,9 @@ void enemy_shot_move(SPRITE *s)
         s->type = SP_DELETE;
 }
 
-int32_t heading_degrees(float angle)
-{
-    // Far beyond a float's rounding of a heading (about 0.00003 degrees), far below a picture's step.
-    constexpr double AXIS_NOISE = 0.001;
-    constexpr double RIGHT_ANGLE = 90.0;
-    const double degrees = static_cast<double>(angle) * RAD_TO_DEG + 360.0;
-    const double axis = std::ceil(degrees / RIGHT_ANGLE) * RIGHT_ANGLE;
-    return static_cast<int32_t>(axis - degrees < AXIS_NOISE ? axis : degrees);
-}
-
 int32_t bshoot_frame(float angle)
 {
-    const int32_t d = heading_degrees(angle);
+    const int32_t d = heading_degrees(angle, 10);
     return ((d % 360) / 10 + 9) % 18;
 }
 

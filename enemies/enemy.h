@@ -1,17 +1,12 @@
-// Enemy framework: keyword table, enemy record header, standard step, aimed shots, formations, level text banners.
+// Enemy framework: enemy record header, standard step, aimed shots, formations, level text banners.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "sprite/sides.h"
 
 struct SPRITE;
 struct CONTROLLER;
-
-// The header of every enemy's private record; player shots read and damage it.
-struct ENEMY {
-    int32_t score;
-    int32_t health;
-};
 
 // The record of every enemy shot, also of the bosses' own.
 struct EN_SHOT {
@@ -34,27 +29,8 @@ enum : int32_t {
     LEVEL_TEXT_REMOVE = 3,
 };
 
-inline constexpr double DEG_TO_RAD = 0.017453292519943295;
-inline constexpr double RAD_TO_DEG = 57.29577951308232;
-
-// An enemy creation, called with the level entry's param.
-using ENEMY_ADD_FN = void (*)(int32_t param);
-
-struct ENEMY_KIND {
-    const char *keyword;
-    ENEMY_ADD_FN add;
-};
-
-inline constexpr int ENEMY_KEYWORDS = 18;
-// The 'E' keywords in the order the stage compares them.
-extern const std::array<ENEMY_KIND, ENEMY_KEYWORDS> enemy_kinds;
-
-// Runs the creation of an 'E' keyword with the param. False when the name is no keyword: the stage then
-// logs "unknown enemy '%s'".
-[[nodiscard]] bool enemy_add(const char *name, int32_t param);
-
-// A chance of 1 in n, one rand() call. Strengths beyond 9 make n zero or negative in the kinds' formulas
-// (100 - 10 * L and the like); such an n counts as 1 in 1 instead of dividing by it.
+// A chance of 1 in n, one rand() call. The kinds' formulas (100 - 10 * L and the like) keep n positive
+// within their strength_max; an n of zero or less would count as 1 in 1 instead of dividing by it.
 [[nodiscard]] bool one_in(int32_t n);
 
 // A new enemy sprite of priority 4 (under the age limit), colliding and visible, on picture 0.
@@ -74,11 +50,6 @@ void enemy_shot_add(SPRITE *from, float speed);
 void enemy_bshoot_add(SPRITE *from, float speed);
 void enemy_shot_move(SPRITE *s);
 void enemy_bshoot_move(SPRITE *s);
-
-// The whole degrees of a heading in radians, plus 360, truncated, for the heading pictures. A float heading
-// of straight up or left lies a hair beyond -90 or 180 degrees; within that noise of a right angle the right
-// angle counts, so those headings show their own picture and not the one beside it.
-[[nodiscard]] int32_t heading_degrees(float angle);
 
 // The "bshoot.png" frame that shows a bullet flying along `angle` (radians).
 [[nodiscard]] int32_t bshoot_frame(float angle);

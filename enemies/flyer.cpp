@@ -7,8 +7,8 @@
 #include "core/pacing.h"
 #include "core/support.h"
 #include "enemies/enemy.h"
-#include "player/player.h"
 #include "sprite/controller.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 // "rwingx.png" picture k shows heading (90 + 10k) mod 360; picture 36 is never chosen.
@@ -106,7 +106,7 @@ void curver_move(SPRITE *s)
         break;
     }
     enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame(static_cast<int32_t>(rec->angle));
+    s->frame = heading_frame(picture_degrees(rec->angle, 10));
 }
 
 void cir_add(int32_t L)
@@ -174,9 +174,10 @@ void cir_move(SPRITE *s)
     default:
         break;
     }
+    // It flies in whole degrees.
     const auto heading = static_cast<int32_t>(rec->angle);
     enemy_step(s, static_cast<double>(heading) * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame(heading);
+    s->frame = heading_frame(picture_degrees(rec->angle, 10));
 }
 
 void rwingx_add(int32_t L)
@@ -269,7 +270,7 @@ void zatak_add(int32_t L)
         rec->timer = 0.0f;
         rec->strength = L;
         s->data = rec;
-        s->frame = heading_frame(static_cast<int32_t>(rec->angle));
+        s->frame = heading_frame(picture_degrees(rec->angle, 10));
     }
 }
 
@@ -297,7 +298,8 @@ void zatak_move(SPRITE *s)
             rec->state = 2;
         }
         break;
-    case 2:  // speed up by a fixed amount each frame, whatever its length
+    case 2:  // speed up
+        // Kept: by a fixed amount each frame, whatever its length.
         rec->speed = static_cast<float>(static_cast<double>(rec->speed) + 0.3);
         if (rec->speed >= static_cast<float>(rec->strength + 6)) {
             rec->speed = static_cast<float>(rec->strength + 6);
@@ -319,5 +321,5 @@ void zatak_move(SPRITE *s)
         break;
     }
     enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
-    s->frame = heading_frame(static_cast<int32_t>(rec->angle));
+    s->frame = heading_frame(picture_degrees(rec->angle, 10));
 }

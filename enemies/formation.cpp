@@ -47,7 +47,7 @@ void crusher_move(SPRITE *s)
 {
     auto *rec = record_of<CRUSHER>(s);
     if (rec->bounces >= 2) {
-        // Leaving at a fixed 4 pixels a frame, whatever the frame_factor.
+        // Kept: leaving at a fixed 4 pixels a frame, whatever the frame_factor.
         s->y = static_cast<float>(static_cast<double>(s->y) - 4.0);
         if (s->y < static_cast<float>(-s->w))
             s->flags &= static_cast<uint8_t>(~SF_VISIBLE);

@@ -6,7 +6,7 @@
 #include "core/pacing.h"
 #include "core/support.h"
 #include "enemies/enemy.h"
-#include "player/player.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 static constexpr std::array<float, 9> digit_speeds = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f};
@@ -57,7 +57,7 @@ void grounder_add(int32_t p, char command)
 void bgpanel_move(SPRITE *s)
 {
     const auto *rec = static_cast<GROUND *>(s->data);
-    // Tested before the step, so a panel still moves in the frame it is marked.
+    // Kept: tested before the step, so a panel still moves in the frame it is marked.
     if (s->y > 274.0f)
         s->type = SP_DELETE;
     s->y += rec->speed * frame_factor;

@@ -22,7 +22,7 @@ T *record_of(SPRITE *s)
 
 int32_t rocket_frame(float angle)
 {
-    const int32_t d = heading_degrees(angle);
+    const int32_t d = heading_degrees(angle, 18);
     return ((d % 360) / 18) % 20;
 }
 

@@ -13,6 +13,12 @@
 int32_t greeter_bonus = SP_BONUS_SPEED;
 int32_t greeter_side = 0;
 
+void swoop_reset()
+{
+    greeter_bonus = SP_BONUS_SPEED;
+    greeter_side = 0;
+}
+
 // "ming.png" picture k shows heading 10k degrees.
 static int32_t ming_frame(int32_t degrees)
 {
@@ -106,13 +112,13 @@ void ming_move(SPRITE *s)
     if (rec->state == 2 && enemy_off_screen(s))
         s->flags &= static_cast<uint8_t>(~SF_VISIBLE);
     enemy_step(s, static_cast<double>(rec->angle) * DEG_TO_RAD, rec->speed);
-    s->frame = ming_frame(static_cast<int32_t>(rec->angle));
+    s->frame = ming_frame(picture_degrees(rec->angle, 10));
 }
 
 // The picture of a heading in radians, by the same rule as MING's.
 static int32_t greeter_frame(float angle)
 {
-    return ming_frame(static_cast<int32_t>(static_cast<double>(angle) * RAD_TO_DEG + 360.0));
+    return ming_frame(heading_degrees(angle, 10));
 }
 
 void greeter_add(int32_t L)

@@ -26,9 +26,11 @@ struct GREETER {
     float turn_y;
 };
 
-// Kept for the whole program run, across games.
+// Kept: both last the whole program run, across games (a new game goes on from the last one).
 extern int32_t greeter_bonus;  // the bonus the next GREETER formation drops
 extern int32_t greeter_side;   // 0: the next GREETER wave enters from the left edge, else from the right
+// Both as a program starts with them.
+void swoop_reset();
 
 void ming_add(int32_t L);
 void greeter_add(int32_t L);

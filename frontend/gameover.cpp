@@ -4,10 +4,11 @@
 
 #include <cstdio>
 
+#include "core/font.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/hiscore.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"

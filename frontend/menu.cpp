@@ -8,14 +8,16 @@
 #include <numbers>
 
 #include "core/blit.h"
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/settings.h"
+#include "core/pixels.h"
+#include "core/preferences.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/screen_copy.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
@@ -30,6 +32,13 @@ MENU fps_menu;
 int32_t menu_key_delay = 10;
 float menu_phase = 0;
 uint32_t pause_start = 0;
+
+void menu_reset()
+{
+    menu_key_delay = 10;
+    menu_phase = 0;
+    pause_start = 0;
+}
 
 namespace {
 
@@ -88,6 +97,9 @@ void menu_release(MENU *menu)
     }
 }
 
+// Up and down are looked at only when the key delay is over: a tap in between counts at that look.
+KEY_LOOK menu_look;
+
 void menu_read_keys(MENU *menu)
 {
     if (menu_key_delay > 0 || menu->fade == FADE_OUT || menu->fade == FADE_DONE) {
@@ -95,19 +107,19 @@ void menu_read_keys(MENU *menu)
         return;
     }
     bool moved = false;
-    if (keys[keymap[KEY_DOWN]]) {
+    if (key_look(menu_look, KEY_DOWN)) {
         sound_play(SND_FOEDST);
         menu->selected = menu->selected == menu->item_count - 1 ? 0 : menu->selected + 1;
         moved = true;
     }
-    if (keys[keymap[KEY_UP]]) {
+    if (key_look(menu_look, KEY_UP)) {
         sound_play(SND_FOEDST);
         menu->selected = menu->selected == 0 ? menu->item_count - 1 : menu->selected - 1;
         moved = true;
     }
     if (moved) {
         menu_key_delay = key_delay_frames();
-        menu->timeout = -1;
+        menu->timeout = MENU_TIMEOUT_NONE;
     }
 }
 
@@ -165,6 +177,7 @@ void menu_init(const char **items, MENU *menu, int dim, int timeout)
     menu->background = nullptr;
     menu->item_count = 0;
     menu->done = 0;
+    key_look_start(menu_look);
 
     for (; *items && menu->item_count < MENU_MAX_ITEMS; items++) {
         int n = menu->item_count;
@@ -238,8 +251,8 @@ void menu_work(MENU *menu)
         for (int i = 0; i < menu->item_count; i++)
             for (SPRITE *s : menu->item_sprites[i])
                 s->type = SP_DELETE;
-        if (menu->timeout == -2)
-            menu->timeout = -3;
+        if (menu->timeout == MENU_TIMEOUT_FADING)
+            menu->timeout = MENU_TIMEOUT_CLOSED;
         menu->done = 1;
         menu_key_delay = key_delay_frames();
         return;
@@ -262,9 +275,9 @@ void menu_work(MENU *menu)
     if (keys[keymap[KEY_FIRE]]) {
         sound_play(SND_FOEDST);
         menu->fade = FADE_OUT;
-        menu->timeout = -1;
+        menu->timeout = MENU_TIMEOUT_NONE;
     } else if (menu->timeout == 0) {
-        menu->timeout = -2;
+        menu->timeout = MENU_TIMEOUT_FADING;
         menu->fade = FADE_OUT;
     }
 }
@@ -276,22 +289,22 @@ void menu_screen_init()
         menu_init(main_items, &main_menu, 0, MAIN_MENU_TIMEOUT);
         break;
     case MENU_PAUSE:
-        menu_init(pause_items, &pause_menu, 1, -1);
+        menu_init(pause_items, &pause_menu, 1, MENU_TIMEOUT_NONE);
         pause_start = plat_ticks();
         break;
     case MENU_OPTIONS:
-        menu_init(options_items, &options_menu, 0, -1);
+        menu_init(options_items, &options_menu, 0, MENU_TIMEOUT_NONE);
         break;
     case MENU_VOLUME:
-        menu_init(volume_items, &volume_menu, 0, -1);
+        menu_init(volume_items, &volume_menu, 0, MENU_TIMEOUT_NONE);
         volume_menu.selected = fx_volume;
         break;
     case MENU_DIFFICULTY:
-        menu_init(difficulty_items, &difficulty_menu, 0, -1);
+        menu_init(difficulty_items, &difficulty_menu, 0, MENU_TIMEOUT_NONE);
         difficulty_menu.selected = difficulty;
         break;
     case MENU_SHOWFPS:
-        menu_init(fps_items, &fps_menu, 0, -1);
+        menu_init(fps_items, &fps_menu, 0, MENU_TIMEOUT_NONE);
         fps_menu.selected = show_fps;
         break;
     default:
@@ -313,21 +326,21 @@ void menu_screen_work()
     int choice = menu->selected;
     switch (state_sub) {
     case MENU_MAIN:
-        if (menu->timeout == -3) {
+        if (menu->timeout == MENU_TIMEOUT_CLOSED) {
             set_state(ST_HISCORE_SHOW, 0, 1);
             break;
         }
         switch (choice) {
-        case 0:
+        case MAIN_NEW_GAME:
             set_state(ST_PLAYING, 0, 1);
             break;
-        case 1:
+        case MAIN_OPTIONS:
             set_state(ST_MENU, MENU_OPTIONS, 1);
             break;
-        case 2:
+        case MAIN_HIGH_SCORES:
             set_state(ST_HISCORE_SHOW, 0, 1);
             break;
-        case 3:
+        case MAIN_QUIT:
             set_state(ST_QUIT, 0, 1);
             break;
         default:
@@ -335,7 +348,7 @@ void menu_screen_work()
         }
         break;
     case MENU_PAUSE:
-        if (choice == 0) {
+        if (choice == PAUSE_CONTINUE) {
             set_state(ST_PLAYING, 0, 0);
             stage_clock_resume(pause_start);
         } else {
@@ -346,7 +359,7 @@ void menu_screen_work()
         }
         break;
     case MENU_OPTIONS:
-        if (choice == 3)
+        if (choice == OPTIONS_BACK)
             set_state(ST_MENU, MENU_MAIN, 1);
         else
             set_state(ST_MENU, MENU_VOLUME + choice, 1);

@@ -3,11 +3,12 @@
 #include "frontend/splash.h"
 
 #include "core/blit.h"
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
-#include "core/support.h"
-#include "frontend/font.h"
 #include "frontend/menu.h"
 
 namespace {
@@ -147,6 +148,7 @@ void title_work()
     } else {
         if (keys_any())
             set_state(ST_TITLE, 5, 0);
+        // Kept: Escape counts as any key too, but quits.
         if (keys[keymap[KEY_ESCAPE]]) {
             set_state(ST_QUIT, 0, 1);
             return;

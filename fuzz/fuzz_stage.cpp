@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "fuzz/support.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
@@ -55,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::snprintf(file, sizeof file, "/level%02d.dat", level);
         fuzz_write_file(dir + file, data, size);
     }
+    // A boss in the fifth stage leads to a sixth, which brings none.
+    constexpr char sixth[] = "0|B||0\n";
+    fuzz_write_file(dir + "/level06.dat", reinterpret_cast<const uint8_t *>(sixth), sizeof sixth - 1);
 
     std::srand(1);
     clear_world();

@@ -11,7 +11,8 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 
 namespace fs = std::filesystem;
 

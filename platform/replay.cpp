@@ -5,6 +5,7 @@
 // calls. Small clock steps take a single byte, so a frame without input is three bytes.
 #include "platform/replay.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -230,7 +231,18 @@ uint64_t hash_bytes(uint64_t h, const void *data, size_t size)
 {
     constexpr uint64_t prime = 0x100000001b3ull;
     const auto *p = static_cast<const uint8_t *>(data);
-    // Eight bytes a step keeps hashing a whole screen cheap.
+    // Eight bytes a step keeps hashing a whole screen cheap. Where the bytes start on a word, they are read
+    // as two aligned words: a CPU without unaligned loads (the console's) would call memcpy for every step.
+    if (std::endian::native == std::endian::little && reinterpret_cast<uintptr_t>(p) % 4 == 0) {
+        const auto *w = static_cast<const uint8_t *>(__builtin_assume_aligned(p, 4));
+        for (; size >= 8; size -= 8, w += 8) {
+            uint32_t lo, hi;
+            std::memcpy(&lo, w, 4);
+            std::memcpy(&hi, w + 4, 4);
+            h = (h ^ (uint64_t{lo} | uint64_t{hi} << 32)) * prime;
+        }
+        p = w;
+    }
     for (; size >= 8; size -= 8, p += 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
@@ -260,10 +272,11 @@ std::string replay_parse(const std::string &bytes, REPLAY_FILE &out)
     const uint64_t version = r.le(2);
     if (!r.ok)
         return "truncated header";
-    if (version != REPLAY_FORMAT_VERSION)
-        return "replay format version " + std::to_string(version) + ", this program reads version " +
-               std::to_string(REPLAY_FORMAT_VERSION);
+    if (version < REPLAY_OLDEST_VERSION || version > REPLAY_FORMAT_VERSION)
+        return "replay format version " + std::to_string(version) + ", this program reads versions " +
+               std::to_string(REPLAY_OLDEST_VERSION) + " to " + std::to_string(REPLAY_FORMAT_VERSION);
     REPLAY_HEADER &h = out.header;
+    h.version = static_cast<uint16_t>(version);
     h.episode = r.bytes(r.u8());
     h.data_hash = r.le(8);
     h.sdl_kind = r.u8();
@@ -428,6 +441,11 @@ void replay_play_start(REPLAY_FILE file, bool paced)
 bool replay_playing()
 {
     return play.on;
+}
+
+uint16_t replay_check_version()
+{
+    return play.on ? play.file.header.version : REPLAY_FORMAT_VERSION;
 }
 
 void replay_play_stop()

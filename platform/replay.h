@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
-inline constexpr uint16_t REPLAY_FORMAT_VERSION = 1;
+// Files of every version from REPLAY_OLDEST_VERSION on are played; new ones are written in the newest.
+// A version 1 checkpoint hashes the whole screen at its frame. From version 2 on, each frame hashes its
+// own band of the screen's rows (the first frame after a checkpoint the top band, and so on) and the
+// checkpoint takes the hash of the bands since the last one: the whole screen is covered between two
+// checkpoints for a sixtieth of the cost in each frame.
+inline constexpr uint16_t REPLAY_FORMAT_VERSION = 2;
+inline constexpr uint16_t REPLAY_OLDEST_VERSION = 1;
 inline constexpr uint32_t REPLAY_CHECK_FRAMES = 60;
 
 // Classic SDL 1.2 and the SDL 2 based compatibility library blend a few pixels differently.
@@ -47,6 +53,8 @@ struct REPLAY_HEADER {
     uint64_t data_hash;
     uint8_t sdl_kind;
     std::vector<REPLAY_BLOB> blobs;
+    // The file's format version (a recording is always written in the newest).
+    uint16_t version = REPLAY_FORMAT_VERSION;
 };
 
 // A replay file taken apart. The stream is cut after its last complete frame.
@@ -80,6 +88,8 @@ bool replay_playing();
 // The viewer ended the playback; the next frame end says REPLAY_FINISHED.
 void replay_play_stop();
 const REPLAY_HEADER &replay_play_header();
+// The format version whose checkpoints are made: the played file's, else the newest.
+uint16_t replay_check_version();
 
 // Called once at the end of every frame while recording or playing. Checkpoint frames ask
 // `check` for the state; it is left alone on other frames.

@@ -8,9 +8,9 @@
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "enemies/enemy.h"
 #include "player/weapon.h"
 #include "sprite/controller.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 namespace {
@@ -130,7 +130,7 @@ void turn_toward(const SPRITE *s, REC *h, const SPRITE *t, double rate)
     wrap_angle(h->angle);
 }
 
-// A lost target keeps its SF_TARGETED flag but is still this frame's target.
+// Kept: a lost target keeps its SF_TARGETED flag but is still this frame's target.
 template <typename REC>
 SPRITE *chase(SPRITE *s, REC *h, SPRITE *marker, double rate)
 {
@@ -194,7 +194,7 @@ bool life_over(REC *h, SPRITE *t)
 
 int32_t missile_frame(float angle)
 {
-    return static_cast<int32_t>(angle) / MISSILE_FRAME_DEGREES % MISSILE_FRAMES;
+    return picture_degrees(angle, MISSILE_FRAME_DEGREES) / MISSILE_FRAME_DEGREES % MISSILE_FRAMES;
 }
 
 void missile_add(int32_t nr, float x, float y, float angle)

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
+#include "core/font.h"
 #include "effects/bonus.h"
 #include "effects/particle.h"
-#include "frontend/font.h"
 #include "player/player.h"
 #include "player/weapon.h"
 #include "sound/sound.h"
@@ -14,7 +14,7 @@
 
 static void extra_pickup(PLAYER *p, int bx, int by)
 {
-    // A running shield ends at once, even if the draw gives the shield again.
+    // Kept: a running shield ends at once, even if the draw gives the shield again.
     sprite_remove_all_type(SP_PL_SHIELD);
     p->extra = std::rand() % 3 + 1;
     switch (p->extra) {
@@ -70,13 +70,13 @@ void player_collide(SPRITE *ship, int mask)
             p->speed += 1;
             float_image_add(bx, by, "speed.png");
         } else {
-            p->score += 1000;
+            player_score_add(1000);
             float_image_add(bx, by, "plus1000.png");
         }
         break;
     case SP_BONUS_COIN:
         sound_play(SND_BONUS);
-        p->score += 1000;
+        player_score_add(1000);
         float_image_add(bx, by, "plus1000.png");
         break;
     case SP_BONUS_FIREBOMB:
@@ -94,7 +94,7 @@ void player_collide(SPRITE *ship, int mask)
             p->lives += 1;
             float_image_add(bx, by, "energy.png");
         } else {
-            p->score += 1000;
+            player_score_add(1000);
             float_image_add(bx, by, "plus1000.png");
         }
         break;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "sprite/sides.h"
+
 struct SPRITE;
 
 enum : int32_t {
@@ -61,11 +63,11 @@ inline constexpr float EXTRA_FIRE_WAIT = 60.0f;
 inline constexpr int32_t SHIP_FRAMES = 11;
 inline constexpr int32_t SHIP_FRAME_LEVEL = 5;
 
-// The ship sprite; its data is the PLAYER record.
-extern SPRITE *player;
-
 // The PLAYER record of `player`.
 PLAYER *player_data();
+// Adds points to the score, which stops at the largest int32 (strong enemies of a level file are worth
+// enough to get there).
+void player_score_add(int32_t points);
 
 void player_add();
 void player_move(SPRITE *s);

@@ -1,21 +1,20 @@
 // The player ship: its creation, steering, firing, banking and the hit and respawn cycle.
+#include "core/support.h"
 #include "player/player.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/difficulty.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "effects/particle.h"
 #include "player/homing.h"
 #include "player/pickup.h"
 #include "player/weapon.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
-
-SPRITE *player = nullptr;
 
 namespace {
 
@@ -93,6 +92,12 @@ PLAYER *player_data()
     return static_cast<PLAYER *>(player->data);
 }
 
+void player_score_add(int32_t points)
+{
+    PLAYER *p = player_data();
+    p->score = static_cast<int32_t>(std::min<int64_t>(int64_t(p->score) + points, INT32_MAX));
+}
+
 void player_add()
 {
     SPRITE *s = sprite_add_file("ship-med.png", SHIP_FRAMES, SHIP_PRIORITY);
@@ -160,7 +165,9 @@ void player_steer(SPRITE *s)
     }
     auto *p = static_cast<PLAYER *>(s->data);
 
-    // Each held key moves on its own, so several add up; the bound is tested before the move.
+    // Each held key moves on its own, so several add up.
+    // Kept: the bound is tested before the move and the move is not clipped, so a step may end a little
+    // outside it.
     const float step = static_cast<float>(p->speed) * frame_factor;
     int d = 0;
     if (held(KEY_LEFT)) {

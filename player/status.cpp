@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "frontend/font.h"
+#include "core/font.h"
 #include "player/player.h"
 
 namespace {

@@ -5,22 +5,36 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bosses/boss01.h"
-#include "bosses/boss02.h"
-#include "bosses/boss03.h"
+#include "core/font.h"
 #include "core/pacing.h"
 #include "core/support.h"
 #include "effects/bonus.h"
 #include "effects/particle.h"
-#include "enemies/enemy.h"
-#include "frontend/font.h"
 #include "player/homing.h"
 #include "player/player.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
+#include "sprite/sides.h"
 #include "sprite/sprite.h"
 
 int32_t killray_toggle = 0;
+
+namespace {
+
+// The enemies whose hits are their own, by sprite type: one for each boss.
+struct HIT_HANDLER {
+    int32_t type;
+    SHOT_HIT_FN hit;
+};
+std::array<HIT_HANDLER, 4> hit_handlers{};
+
+}  // namespace
+
+void weapon_reset()
+{
+    killray_toggle = 0;
+    hit_handlers = {};
+}
 
 namespace {
 
@@ -131,6 +145,7 @@ void shield_place(SPRITE *s, const PL_SHIELD_BALL *ball)
     s->y = static_cast<float>(cy + std::sin(a) * ball->radius - s->h / 2);
     s->frame = static_cast<int32_t>(ball->angle * 0.1) % SHIELD_FRAMES;
 }
+
 
 }  // namespace
 
@@ -247,6 +262,16 @@ int32_t shot_damage(const SPRITE *shot)
     return shot->type == SP_PL_SHIELD ? SHIELD_DAMAGE : *static_cast<const int32_t *>(shot->data);
 }
 
+void shot_hit_handler(int32_t type, SHOT_HIT_FN hit)
+{
+    for (HIT_HANDLER &h : hit_handlers) {
+        if (h.hit == nullptr || h.type == type) {
+            h = {type, hit};
+            return;
+        }
+    }
+}
+
 void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
 {
     if (sweep) {
@@ -267,24 +292,18 @@ void shot_hit(SPRITE *shot, int remove_on_hit, int sweep)
     if (remove_on_hit) {
         shot->type = SP_DELETE;
     }
-    if (enemy->type == SP_EN_BOSS01) {
-        boss01_hit(enemy, shot);
-        return;
-    }
-    if (enemy->type == SP_EN_BOSS03) {
-        boss03_hit(enemy, shot);
-        return;
-    }
-    if (enemy->type == SP_EN_BOSS02) {
-        boss02_hit(enemy, shot);
-        return;
+    for (const HIT_HANDLER &h : hit_handlers) {
+        if (h.hit != nullptr && enemy->type == h.type) {
+            h.hit(enemy, shot);
+            return;
+        }
     }
     auto *e = static_cast<ENEMY *>(enemy->data);
     e->health -= damage;
     if (e->health <= 0) {
         sound_play(SND_FOEDST);
         explosion_add(static_cast<int>(enemy->x), static_cast<int>(enemy->y + 5), 0, rand() % 3 + 1);
-        player_data()->score += e->score;
+        player_score_add(e->score);
         char text[16];
         snprintf(text, sizeof(text), "%d", e->score);
         float_text_add(static_cast<int>(enemy->x), static_cast<int>(enemy->y), text, FONT_07);

@@ -20,8 +20,11 @@ struct PL_SHIELD_BALL {
     float angle_speed;
 };
 
-// Chooses the next killray's picture; kept across games.
+// Chooses the next killray's picture.
+// Kept: never reset, so a new game goes on from the last one.
 extern int32_t killray_toggle;
+// As a program starts with it, and no boss's hit handler given yet.
+void weapon_reset();
 
 // One volley builder per main-weapon level, called by player_steer.
 void plasma_fire(SPRITE *ship);
@@ -53,3 +56,9 @@ void shield_move(SPRITE *s);
 
 // Damages the first enemy the shot touches; with sweep it also removes a touched enemy shot.
 void shot_hit(SPRITE *shot, int remove_on_hit, int sweep);
+
+// What a shot does to an enemy whose hits are its own (a boss, which counts its damage by part):
+// called by shot_hit in place of the damage to its ENEMY record.
+using SHOT_HIT_FN = void (*)(SPRITE *enemy, SPRITE *shot);
+// Each boss gives its handler for its sprite type as it comes on; a later one for a type replaces it.
+void shot_hit_handler(int32_t type, SHOT_HIT_FN hit);

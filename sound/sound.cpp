@@ -1,18 +1,25 @@
 // Sound effects and music: seven effects on their own channels and one looping track.
 #include "sound/sound.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "core/data_dir.h"
+#include "core/input.h"
+#include "platform/audio.h"
 
 int32_t sound_enabled = 0;
 int32_t volume = 64;
 int32_t fx_volume = 2;
+
+void sound_reset()
+{
+    sound_enabled = 0;
+    volume = 64;
+    fx_volume = 2;
+}
+
 uint32_t music_files_loaded = 0;
 
 namespace {
@@ -24,7 +31,7 @@ constexpr std::array<const char *, SND_COUNT> effect_files = {
 // Tried in this order; the first file that loads is played.
 constexpr std::array<const char *, 4> music_extensions = {".s3m", ".mod", ".xm", ".ogg"};
 
-std::array<Mix_Chunk *, SND_COUNT> effects{};
+std::array<AUDIO_EFFECT *, SND_COUNT> effects{};
 
 // The tracks the game starts, loaded with the effects: reading and parsing a module costs more than
 // several frames, and a stage starts its track in the middle of play.
@@ -34,7 +41,7 @@ constexpr std::array<const char *, 6> game_tracks = {"intro", "stage1", "stage2"
 // module that has played keeps what its channels were left with and would not start as it did the
 // first time, so every start takes the fresh copy and music_reload reads the next one while no game
 // is played. Plain arrays, still reachable when the program ends.
-std::array<Mix_Music *, game_tracks.size()> fresh{};
+std::array<AUDIO_TRACK *, game_tracks.size()> fresh{};
 // The tracks whose fresh copy has been taken.
 std::array<bool, game_tracks.size()> taken{};
 
@@ -48,9 +55,9 @@ size_t game_track(const char *name)
 }
 
 // The track most recently asked for (null when the last name had no file).
-Mix_Music *music = nullptr;
+AUDIO_TRACK *music = nullptr;
 // The track last started; kept apart so a failed load does not lose the one still playing.
-Mix_Music *music_started = nullptr;
+AUDIO_TRACK *music_started = nullptr;
 
 std::string sound_path(const char *file)
 {
@@ -58,11 +65,11 @@ std::string sound_path(const char *file)
 }
 
 // The first of the four formats that loads.
-Mix_Music *track_load(const char *name)
+AUDIO_TRACK *track_load(const char *name)
 {
     for (const char *ext : music_extensions) {
         const std::string path = sound_path(name) + ext;
-        if (Mix_Music *loaded = Mix_LoadMUS(path.c_str())) {
+        if (AUDIO_TRACK *loaded = plat_track_load(path.c_str())) {
             music_files_loaded++;
             return loaded;
         }
@@ -73,50 +80,52 @@ Mix_Music *track_load(const char *name)
 // Tracks of a mixer that has been closed since belong to a player that is gone: they are only dropped.
 void tracks_drop()
 {
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
-    for (Mix_Music *&track : fresh) {
+    const bool open = plat_audio_is_open();
+    for (AUDIO_TRACK *&track : fresh) {
         if (open && track != nullptr)
-            Mix_FreeMusic(track);
+            plat_track_free(track);
         track = nullptr;
     }
     taken.fill(false);
+}
+
+// A volume button pressed: true when the volume changed.
+bool volume_button(bool up)
+{
+    const int32_t before = volume;
+    if (up)
+        volume_up();
+    else
+        volume_down();
+    return volume != before;
 }
 
 }  // namespace
 
 void sound_init()
 {
+    input_set_volume_buttons(volume_button);
     // Sound started again (a new session in the same program, perhaps of another data directory)
     // loads its tracks afresh.
     tracks_drop();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+    if (!plat_audio_open(16))
         return;
-    if (Mix_OpenAudio(22050, AUDIO_S16, 2, 256) < 0)
-        return;
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    Mix_AllocateChannels(16);
     sound_enabled = 1;
     for (int id = 0; id < SND_COUNT; id++) {
         const std::string path = sound_path(effect_files[id]);
         // Sound started again (a new session in the same program) loads the effects afresh.
         if (effects[id] != nullptr)
-            Mix_FreeChunk(effects[id]);
-        effects[id] = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+            plat_effect_free(effects[id]);
+        effects[id] = plat_effect_load(path.c_str());
         if (effects[id] == nullptr) {
             sound_enabled = 0;
             break;
         }
     }
+    // Kept: also when an effect failed to load and sound is off.
     volume = 64;
-    Mix_Volume(-1, 64);
     // The music plays at the same start volume, so the first press of volume up makes it louder.
-    Mix_VolumeMusic(volume);
+    plat_audio_volume(volume);
     if (sound_enabled)
         for (size_t i = 0; i < game_tracks.size(); i++)
             fresh[i] = track_load(game_tracks[i]);
@@ -125,14 +134,14 @@ void sound_init()
 void sound_play(int id)
 {
     if (sound_enabled)
-        Mix_PlayChannel(id, effects[id], 0);
+        plat_effect_play(id, effects[id]);
 }
 
 void music_play(const char *name)
 {
     if (!sound_enabled)
         return;
-    Mix_Music *loaded = nullptr;
+    AUDIO_TRACK *loaded = nullptr;
     if (const size_t i = game_track(name); i < fresh.size() && fresh[i] != nullptr) {
         loaded = fresh[i];
         fresh[i] = nullptr;
@@ -142,13 +151,13 @@ void music_play(const char *name)
     }
     music = loaded;
     // A null track fails here before the playing one is touched, so that one goes on.
-    if (Mix_PlayMusic(music, -1) == 0) {
+    if (plat_track_play(music)) {
         if (music_started != nullptr && music_started != music)
-            Mix_FreeMusic(music_started);
+            plat_track_free(music_started);
         music_started = music;
     } else if (music != nullptr) {
         // Loaded but not started: nothing would free it later.
-        Mix_FreeMusic(music);
+        plat_track_free(music);
         music = nullptr;
     }
 }
@@ -169,8 +178,8 @@ void music_reload()
 
 void music_stop()
 {
-    if (sound_enabled && Mix_PlayingMusic())
-        Mix_HaltMusic();
+    if (sound_enabled && plat_track_playing())
+        plat_track_halt();
 }
 
 void volume_up()
@@ -190,13 +199,12 @@ void sound_set_volume(int v)
     if (!sound_enabled)
         return;
     volume = v;
-    Mix_Volume(-1, volume);
-    Mix_VolumeMusic(volume);
+    plat_audio_volume(volume);
 }
 
 void sound_set_fx_volume(int v)
 {
-    for (Mix_Chunk *chunk : effects)
+    for (AUDIO_EFFECT *chunk : effects)
         if (chunk != nullptr)
-            Mix_VolumeChunk(chunk, v);
+            plat_effect_volume(chunk, v);
 }

@@ -1,4 +1,4 @@
-// Sound effects and music through SDL_mixer.
+// Sound effects and music, played through the platform's mixer (platform/audio).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ enum : int {
 extern int32_t sound_enabled;
 extern int32_t volume;
 extern int32_t fx_volume;
+// The three as a program starts with them (sound off; for tests, with the mixer closed).
+void sound_reset();
 // Music files loaded since the program started: the game's own tracks are all loaded by sound_init.
 extern uint32_t music_files_loaded;
 

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/image_cache.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/spatial.h"
@@ -211,6 +213,8 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
         c->maps[i] = build_bitmap(img, i, fw);
     if (SDL_MUSTLOCK(img))
         SDL_UnlockSurface(img);
+    // The masks go with their picture when the image cache frees it.
+    bmp_set_free_listener(colmap_forget_picture);
     c->next = colmaps;
     colmaps = c;
     colmap_builds++;
@@ -263,8 +267,12 @@ void colmap_forget_picture(const SDL_Surface *img)
 
 void sprite_pictures_preload()
 {
+    // A picture that the preload list leaves out is read on first use, and a missing one ends the game
+    // only then: here it is left for then.
     for (const SPRITE_PICTURE &p : sprite_pictures) {
-        SDL_Surface *img = loadbmp(p.file);
+        SDL_Surface *img = loadbmp_if_readable(p.file);
+        if (!img)
+            continue;
         // As sprite_add_file leaves it: the key decides the masks, and the masks are built before
         // the encoding, which reading the pixels afterwards would undo and redo.
         surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
@@ -273,7 +281,8 @@ void sprite_pictures_preload()
         unloadbmp_by_surface(img);
     }
     for (const char *file : other_pictures)
-        unloadbmp_by_surface(loadbmp(file));
+        if (SDL_Surface *img = loadbmp_if_readable(file))
+            unloadbmp_by_surface(img);
 }
 
 SPRITE *sprite_collide(SPRITE *s, int mask)

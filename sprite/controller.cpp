@@ -1,10 +1,10 @@
 // Controllers: per-frame callbacks with private data that span several sprites, newest first.
 #include "sprite/controller.h"
+#include "core/support.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/support.h"
 
 CONTROLLER *controllers = nullptr;
 

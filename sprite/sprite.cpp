@@ -7,13 +7,20 @@
 #include <vector>
 
 #include "core/blit.h"
+#include "core/image_cache.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/colmap.h"
 #include "sprite/spatial.h"
 
 int32_t next_sprite_id = 0;
+
+void sprite_reset()
+{
+    next_sprite_id = 0;
+}
 SPRITE *sprites = nullptr;
 
 namespace {

@@ -149,6 +149,8 @@ SPRITE_FIELD<T, FIELD> &SPRITE_FIELD<T, FIELD>::set(T v)
 }
 
 extern int32_t next_sprite_id;
+// Ids count from 0 again, as a program starts (for tests, with the list empty).
+void sprite_reset();
 // Sorted by ascending priority; among equals the newest comes first.
 extern SPRITE *sprites;
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "core/blit.h"
+#include "core/image_cache.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "sprite/sprite.h"
@@ -16,6 +18,14 @@ SDL_Surface *bg_image = nullptr;
 float bg_scroll = 0.0f;
 float bg_fade = 0.0f;
 std::array<int32_t, CLOUD_COUNT> clouds = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+void bg_reset()
+{
+    bg_type = BG_BLANK;
+    bg_scroll = 0.0f;
+    bg_fade = 0.0f;
+    clouds.fill(-1);
+}
 
 namespace {
 
@@ -212,7 +222,7 @@ void clouds_add(int n)
             s->flags |= SF_VISIBLE;
             s->type = SP_ETC;
             s->mover = cloud_move;
-            // Still 0 here: a new cloud shows only after its first wrap.
+            // Kept: still 0 here, so a new cloud shows only after its first wrap.
             s->alpha = static_cast<uint8_t>(bg_fade);
             auto *c = static_cast<CLOUD *>(safe_malloc(sizeof(CLOUD)));
             c->speed = layer.speed;

@@ -29,6 +29,8 @@ extern float bg_scroll;
 extern float bg_fade;
 // Ids, not pointers: leaving a game from the pause menu removes the sprites but keeps the background.
 extern std::array<int32_t, CLOUD_COUNT> clouds;
+// The plain values as a program starts with them; bg_destroy gives back the picture and the clouds first.
+void bg_reset();
 
 void bg_init(int kind, int n);
 void bg_work();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/data_dir.h"
 #include "core/support.h"
@@ -125,6 +126,28 @@ int level_parse(FILE *f, const char *path)
     return count;
 }
 
+namespace {
+
+// A level script is a few KiB; one far larger is no script of ours.
+constexpr size_t level_file_limit = 1u << 20;
+
+// The scripts of the levels a game can reach, as read when it started; index 0 is level 1. Each keeps the
+// list's order (newest first).
+std::vector<std::vector<LEVEL_ENTRY>> episode;
+
+// A stage moves on to the next one only when its boss is destroyed.
+bool brings_a_boss(const LEVEL_ENTRY *list)
+{
+    for (const LEVEL_ENTRY *e = list; e != nullptr; e = e->next)
+        if (e->command == 'E')
+            for (const char *boss : {"BOSS01", "BOSS02", "BOSS03"})
+                if (std::strcmp(e->name, boss) == 0)
+                    return true;
+    return false;
+}
+
+}  // namespace
+
 int level_load(int level)
 {
     level_free();
@@ -132,18 +155,60 @@ int level_load(int level)
     char file[32];
     std::snprintf(file, sizeof file, "level%02d.dat", level);
     const std::string path = std::string(data_dir) + "/" + file;
-    FILE *f = std::fopen(path.c_str(), "r");
-    if (f == nullptr)
+    // Read whole first: a pipe or a device in its place, or a file far larger than a script, is
+    // refused at once rather than read without end.
+    std::string text;
+    std::string why;
+    const FILE_READ read = read_file_limited(path, level_file_limit, text, why);
+    if (read == READ_MISSING)
         logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
-    errno = 0;
-    const int count = level_parse(f, path.c_str());
-    const int read_error = std::ferror(f) ? errno : 0;
-    std::fclose(f);
+    const int read_error = read == READ_REFUSED ? errno : 0;
+    int count = 0;
+    if (!text.empty()) {
+        FILE *f = fmemopen(text.data(), text.size(), "r");
+        if (f == nullptr)
+            logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
+        count = level_parse(f, path.c_str());
+        std::fclose(f);
+    }
     // A stage without entries would never bring its boss nor end: such a file (empty, damaged,
-    // a folder) is as fatal as a missing one.
-    if (count == 0) {
+    // a folder) is as fatal as a missing one. The last stage ends by its clock and may be empty.
+    if (count == 0 && (level != LAST_LEVEL || read_error != 0)) {
         const int error = read_error != 0 ? read_error : ENODATA;
         logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), error, std::strerror(error));
     }
     return count;
+}
+
+void level_episode_read()
+{
+    episode.clear();
+    for (int level = 1;; level++) {
+        level_load(level);
+        std::vector<LEVEL_ENTRY> &script = episode.emplace_back();
+        for (const LEVEL_ENTRY *e = level_entries; e != nullptr; e = e->next)
+            script.push_back(*e);
+        const bool more = level < LAST_LEVEL || brings_a_boss(level_entries);
+        level_free();
+        if (!more)
+            return;
+    }
+}
+
+int level_episode_start(int level)
+{
+    level_free();
+    if (level < 1 || static_cast<size_t>(level) > episode.size())
+        return 0;
+    const std::vector<LEVEL_ENTRY> &script = episode[static_cast<size_t>(level) - 1];
+    LEVEL_ENTRY **tail = &level_entries;
+    for (const LEVEL_ENTRY &kept : script) {
+        auto *e = static_cast<LEVEL_ENTRY *>(safe_malloc(sizeof(LEVEL_ENTRY)));
+        *e = kept;
+        e->done = 0;
+        e->next = nullptr;
+        *tail = e;
+        tail = &e->next;
+    }
+    return static_cast<int>(script.size());
 }

@@ -11,24 +11,31 @@
 #include "core/support.h"
 #include "enemies/enemy.h"
 #include "enemies/ground.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "player/player.h"
 #include "player/status.h"
 #include "sound/sound.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
 #include "stage/background.h"
+#include "stage/enemy_kinds.h"
 #include "stage/level.h"
 
 int32_t last_score = 0;
 uint32_t stage_start_ticks = 0;
 int32_t death_delay = 0;
 
+void stage_reset()
+{
+    last_score = 0;
+    stage_start_ticks = 0;
+    death_delay = 0;
+}
+
 namespace {
 
 constexpr int32_t DEATH_DELAY_FRAMES = 100;
 constexpr int ALL_SPRITES = 0xff00;
-constexpr int32_t LAST_LEVEL = 5;
 // Tenths of a second the last stage runs before the game ends.
 constexpr uint32_t LAST_LEVEL_TIME = 605;
 
@@ -37,10 +44,10 @@ uint32_t stage_time()
     return (plat_ticks() - stage_start_ticks) / 100;
 }
 
-// A level file without entries ends the program in level_load, so there is always one.
 void level_start(int32_t level)
 {
-    level_load(level);
+    if (level_episode_start(level) == 0)
+        logmsg(LOG_WARN, "no entrys for level %d", level);
 }
 
 void stage_background(int32_t param, int level)
@@ -107,6 +114,7 @@ void stage_start()
     controller_remove_all();
     player_add();
     stage_start_ticks = plat_ticks();
+    level_episode_read();
     level_start(player_data()->level);
 }
 
@@ -160,7 +168,7 @@ void stage_run_entry(LEVEL_ENTRY *e, int level)
 {
     switch (e->command) {
     case 'E':
-        if (!enemy_add(e->name, std::min(e->param, STRENGTH_MAX))) {
+        if (!enemy_add(e->name, e->param)) {
             logmsg(LOG_WARN, "unknown enemy '%s'", e->name);
         }
         break;

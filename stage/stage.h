@@ -10,12 +10,12 @@ extern int32_t last_score;
 extern uint32_t stage_start_ticks;
 // Frames the world still runs after the last life is lost.
 extern int32_t death_delay;
+// The three as a program starts with them.
+void stage_reset();
 
 // The ranges a level file's param is held to before it is used, so that every computation on
-// it stays defined: strengths of enemies and bosses 0 to 9 (their chances of 1 in 100 - 10 * L
-// stay positive), a text's y 0 to 240, a ground object's x 0 to 320 (its param is
-// x * 1000 + the rows it starts above the screen).
-inline constexpr int32_t STRENGTH_MAX = 9;
+// it stays defined: a text's y 0 to 240, a ground object's x 0 to 320 (its param is
+// x * 1000 + the rows it starts above the screen); an enemy's strength by its kind (enemy_add).
 inline constexpr int32_t TEXT_Y_MAX = 240;
 inline constexpr int32_t GROUND_PARAM_MAX = 320 * 1000 + 999;
 

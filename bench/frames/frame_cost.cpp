@@ -33,8 +33,8 @@
 
 #include "core/blit.h"
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "effects/bonus.h"
 #include "frontend/menu.h"
 #include "platform/controls.h"
@@ -353,7 +353,7 @@ constexpr WINDOW windows[] = {
 bool run_until(const std::function<bool()> &done, int limit)
 {
     for (int n = 0; n < limit; n++) {
-        if (session_run(1, FRAME_MS) == 0)
+        if (harness_run(1, FRAME_MS) == 0)
             return false;
         if (done())
             return true;
@@ -407,23 +407,23 @@ std::string stage_data(const WINDOW &w)
 
 void start_stage(const WINDOW &w)
 {
-    session_start();
+    harness_start();
     if (!run_until([] { return state_main == ST_MENU && state_sub == MENU_MAIN && main_menu.fade == FADE_SHOWN; },
                    1200)) {
         std::fprintf(stderr, "the main menu never came\n");
         std::exit(1);
     }
-    session_run(8, FRAME_MS);
-    inject_press(session_frame(), PAD_A);
+    harness_run(8, FRAME_MS);
+    inject_press(harness_frames(), PAD_A);
     if (!run_until([] { return state_main == ST_PLAYING && player != nullptr; }, 100)) {
         std::fprintf(stderr, "no game started\n");
         std::exit(1);
     }
     for (int n = 1; n < w.level; n++) {
         player_data()->bossmode = BOSS_DEFEATED;
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
     }
-    inject_button(session_frame(), PAD_A, true);
+    inject_button(harness_frames(), PAD_A, true);
 }
 
 int weave_start = 0;
@@ -431,11 +431,11 @@ int weave_start = 0;
 // The ship weaves to and fro under the middle of the screen and gets back every life it loses.
 void play_frame()
 {
-    const int f = session_frame() - weave_start;
+    const int f = harness_frames() - weave_start;
     if (f % (2 * WEAVE_FRAMES) == 0)
-        inject_press(session_frame(), PAD_LEFT, WEAVE_FRAMES);
+        inject_press(harness_frames(), PAD_LEFT, WEAVE_FRAMES);
     else if (f % (2 * WEAVE_FRAMES) == WEAVE_FRAMES)
-        inject_press(session_frame(), PAD_RIGHT, WEAVE_FRAMES);
+        inject_press(harness_frames(), PAD_RIGHT, WEAVE_FRAMES);
     if (state_main == ST_PLAYING && player_data()->lives < PLAYER_START_LIVES)
         player_data()->lives = PLAYER_START_LIVES;
 }
@@ -456,11 +456,11 @@ int main(int argc, char **argv)
     data_dir = dir.c_str();
     start_stage(*window);
     // Half a weave first: from the middle of the bottom to the right end.
-    weave_start = session_frame() + WEAVE_FRAMES / 2;
-    inject_press(session_frame(), PAD_RIGHT, WEAVE_FRAMES / 2);
+    weave_start = harness_frames() + WEAVE_FRAMES / 2;
+    inject_press(harness_frames(), PAD_RIGHT, WEAVE_FRAMES / 2);
     for (int n = 0; n < window->warm_up; n++) {
         play_frame();
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
     }
 
     // QORV_FRAMES_EVERY=k counts only every k-th frame (for a slow library); the others still run and print.
@@ -482,7 +482,7 @@ int main(int argc, char **argv)
         char name[32];
         recording = counted;
         collect(counted);
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         collect(false);
         recording = false;
         if (counted) {

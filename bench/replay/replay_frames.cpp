@@ -34,39 +34,21 @@
 #include <vector>
 
 #include "core/data_dir.h"
-#include "core/options.h"
-#include "core/session.h"
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "frontend/menu.h"
+#include "game/main.h"
+#include "game/options.h"
+#include "game/session.h"
 #include "player/player.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
+#include "tools/insn_count/frame_group.h"
 
 const char *data_dir = "./_episode1";
 
 namespace {
-
-std::string group_now()
-{
-    if (state_main != ST_PLAYING && !(state_main == ST_MENU && state_sub == MENU_PAUSE))
-        return "screens";
-    int level = 0;
-    std::string boss;
-    for (const SPRITE *s = sprites; s != nullptr; s = s->next) {
-        if (s == player && s->type == SP_PLAYER && s->data != nullptr)
-            level = static_cast<const PLAYER *>(s->data)->level;
-        if (s->type == SP_EN_BOSS01 || s->type == SP_EN_BOSS02 || s->type == SP_EN_BOSS03)
-            boss = "boss " + std::to_string(s->type - SP_EN_BOSS01 + 1);
-    }
-    if (state_main == ST_MENU)
-        return "paused";
-    // The frame that sets the stage up has no ship yet.
-    if (level == 0)
-        return "screens";
-    return boss.empty() ? "stage " + std::to_string(level) : boss;
-}
 
 uint64_t now_ns()
 {
@@ -190,7 +172,7 @@ int main(int argc, char **argv)
     std::string label;
     bool going = true;
     for (int n = 0; going; n++) {
-        const std::string group = group_now();
+        const std::string group = frame_group();
         if (counting) {
             const auto it = listed.find(n);
             const std::string want = it != listed.end() ? group + "#" + it->second + "#" + std::to_string(n) : group;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "stage/stage.h"
@@ -169,6 +169,12 @@ TEST_P(BlockTest, ThreeAimedVolleysFromTheLowerCornersThenAFanFromTheBottomMiddl
         const auto *rec = static_cast<EN_SHOT *>(fan[k]->data);
         EXPECT_EQ(rec->angle, static_cast<float>(k * 20 * 0.017453292519943295));
         EXPECT_EQ(rec->speed, 6.0f);
+    }
+    // Each shot shows its own line of flight, from straight right through straight down to straight left.
+    const int32_t pictures[10] = {9, 11, 13, 15, 17, 1, 3, 5, 7, 9};
+    for (int k = 0; k < 10; k++) {
+        fan[k]->mover(fan[k]);
+        EXPECT_EQ(fan[k]->frame, pictures[k]) << k;
     }
     run(180);  // three aimed volleys again, then the next fan
     EXPECT_EQ(created_type(SP_EN_SHOT_KUGEL).size(), 12u);
@@ -409,7 +415,9 @@ protected:
 TEST_F(BossStageTest, BossOneShotDownByKillraysLeadsToLevelTwo)
 {
     levels.write_level(1, "0|E|BOSS01|0\n");
-    levels.write_level(2, "0|B||1\n");
+    // A game reads every level it can reach when it starts.
+    for (int level = 2; level <= 5; level++)
+        levels.write_level(level, "0|B||1\n");
     sprite_remove_all(0xff00);
     set_state(ST_PLAYING, 0, 0);
     stage_start();

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "effects/particle.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "player/pickup.h"
 #include "player/weapon.h"
 #include "stage/stage.h"
@@ -562,7 +562,9 @@ protected:
     {
         levels.open("qorv_boss02_");
         levels.write_level(1, "0|E|BOSS02|2\n");
-        levels.write_level(2, "99999|B||1\n");
+        // A game reads every level it can reach when it starts.
+        for (int level = 2; level <= 5; level++)
+            levels.write_level(level, "99999|B||1\n");
         test_clock_install(1000);
         Boss02Test::SetUp();
         // The stage makes its own ship.

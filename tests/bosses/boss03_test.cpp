@@ -1,4 +1,5 @@
 // Boss 3 beside boss 1: its own keyword, pictures and type, and no state shared between the two.
+#include "stage/enemy_kinds.h"
 #include "tests/bosses/block_world.h"
 
 namespace {

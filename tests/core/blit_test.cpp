@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/pixels.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "tests/support/harness.h"
 
 // The game logs to standard output; death tests match standard error.

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -265,17 +267,42 @@ TEST_F(Input, ScreenshotsAreNumberedFromZero)
     EXPECT_FALSE(fs::exists("QORV3.bmp"));
 }
 
+// Files of earlier runs keep their pictures: a number whose file exists (of any kind) is passed over.
+TEST_F(Input, ScreenshotsPassOverNumbersWhoseFileExists)
+{
+    SCREENSHOT_FOLDER folder;
+    std::ofstream("QORV0.bmp") << "an earlier picture";
+    fs::create_directory("QORV1.bmp");
+    fs::create_symlink("nowhere", "QORV3.bmp");
+    for (int i = 0; i < 2; i++) {
+        button_event(10, true);
+        button_event(10, false);
+    }
+    EXPECT_EQ(screenshot_no, 5);
+    std::ifstream earlier("QORV0.bmp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier picture");
+    EXPECT_TRUE(fs::is_directory("QORV1.bmp"));
+    EXPECT_TRUE(fs::is_regular_file("QORV2.bmp"));
+    EXPECT_TRUE(fs::is_symlink("QORV3.bmp"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+    EXPECT_TRUE(fs::is_regular_file("QORV4.bmp"));
+}
+
+// A picture that cannot be written (here its folder is gone) is skipped without a word, and counted.
 TEST_F(Input, UnwritableScreenshotIsSkippedButCounted)
 {
     SCREENSHOT_FOLDER folder;
-    const int first = screenshot_no;
-    const std::string blocked = "QORV" + std::to_string(first) + ".bmp";
-    fs::create_directory(blocked);
+    const fs::path dir = fs::current_path();
+    fs::remove(dir);
     button_event(10, true);
+    button_event(10, false);
+    EXPECT_EQ(screenshot_no, 1);
+    fs::create_directory(dir);
+    fs::current_path(dir);
     button_event(10, true);
-    EXPECT_EQ(screenshot_no, first + 2);
-    EXPECT_TRUE(fs::is_directory(blocked));
-    EXPECT_TRUE(fs::is_regular_file("QORV" + std::to_string(first + 1) + ".bmp"));
+    EXPECT_EQ(screenshot_no, 2);
+    EXPECT_FALSE(fs::exists(dir / "QORV0.bmp"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "QORV1.bmp"));
 }
 
 TEST_F(Input, VolumeButtonsOnPressOnly)

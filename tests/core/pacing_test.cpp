@@ -3,9 +3,10 @@
 
 #include <vector>
 
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/pacing.h"
 #include "core/state.h"
-#include "frontend/font.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -14,13 +14,14 @@
 #include <string>
 
 #include "core/data_dir.h"
-#include "core/options.h"
-#include "core/session.h"
+#include "core/image_cache.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "effects/bonus.h"
 #include "effects/particle.h"
 #include "frontend/menu.h"
+#include "game/main.h"
+#include "game/options.h"
+#include "game/session.h"
 #include "platform/controls.h"
 #include "player/player.h"
 #include "sound/sound.h"
@@ -145,7 +146,7 @@ bool play_frame()
     // Lives topped up, so every stage is played to its end.
     if (state_main == ST_PLAYING && player != nullptr && player_data()->lives < PLAYER_START_LIVES)
         player_data()->lives = PLAYER_START_LIVES;
-    return session_run(1, FRAME_MS) == 1;
+    return harness_run(1, FRAME_MS) == 1;
 }
 
 void run_entry(char command, const char *name, int32_t param, int level)
@@ -161,16 +162,16 @@ void run_entry(char command, const char *name, int32_t param, int level)
 // stage then played for a while with the fire button held: none of it is read or built in play.
 TEST(PlayLoadingEveryStage, EveryEnemyBossBackgroundAndBonusIsReady)
 {
-    session_start();
+    harness_start();
     for (int i = 0; i < 1500 && !(state_main == ST_MENU && state_sub == MENU_MAIN && main_menu.fade == FADE_SHOWN);
          i++)
-        session_run(1, FRAME_MS);
-    session_run(8, FRAME_MS);
-    inject_press(session_frame(), PAD_A);
+        harness_run(1, FRAME_MS);
+    harness_run(8, FRAME_MS);
+    inject_press(harness_frames(), PAD_A);
     for (int i = 0; i < 100 && !(state_main == ST_PLAYING && player != nullptr); i++)
         checked_frame(play_frame, "starting the game");
     ASSERT_TRUE(state_main == ST_PLAYING && player != nullptr) << "no game started";
-    inject_button(session_frame(), PAD_A, true);
+    inject_button(harness_frames(), PAD_A, true);
 
     static constexpr const char *enemies[] = {"XEV",    "CRUSHER", "EYEFO", "CUBE",       "DRAGER", "MINE",
                                        "RWINGX", "CIR",     "ZATAK", "BADGUY",     "PROBALL", "PLASMABALL",
@@ -199,7 +200,7 @@ TEST(PlayLoadingEveryStage, EveryEnemyBossBackgroundAndBonusIsReady)
             "stage " + std::to_string(level) + "'s entries");
         for (int i = 0; i < 300; i++) {
             if (i % 64 == 0)
-                inject_press(session_frame(), i % 128 == 0 ? PAD_LEFT : PAD_RIGHT, 32);
+                inject_press(harness_frames(), i % 128 == 0 ? PAD_LEFT : PAD_RIGHT, 32);
             ASSERT_TRUE(checked_frame(play_frame, "stage " + std::to_string(level) + ", frame " + std::to_string(i)));
             ASSERT_EQ(state_main, ST_PLAYING);
             if (HasFailure())

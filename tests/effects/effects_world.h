@@ -2,9 +2,9 @@
 // placed in the image cache under the data-file names, over the sprite engine's test world.
 #pragma once
 
+#include "core/font.h"
 #include "effects/bonus.h"
 #include "effects/particle.h"
-#include "frontend/font.h"
 #include "tests/sprite/sprite_world.h"
 
 struct PICTURE {

@@ -1,4 +1,4 @@
-// Tests of the enemy framework: keyword table, chances, enemy shots, formations and level text banners.
+// Tests of the enemy framework: chances, enemy shots, formations and level text banners.
 #include "enemies/enemy.h"
 
 #include <cmath>
@@ -25,46 +25,6 @@ SPRITE *fixture_enemy(float x, float y, const char *image = "crusher.png", int f
 EN_SHOT *shot_record(SPRITE *s)
 {
     return static_cast<EN_SHOT *>(s->data);
-}
-
-TEST_F(EnemyFramework, KeywordTableHoldsAllEighteenInTheStageOrder)
-{
-    const char *order[] = {"XEV",    "CRUSHER", "EYEFO",  "CUBE",   "DRAGER",  "MINE",
-                           "RWINGX", "CIR",     "ZATAK",  "BADGUY", "PROBALL", "PLASMABALL",
-                           "MING",   "GREETER", "CURVER", "BOSS01", "BOSS02",  "BOSS03"};
-    ASSERT_EQ(std::size(order), enemy_kinds.size());
-    for (size_t i = 0; i < enemy_kinds.size(); i++)
-        EXPECT_STREQ(enemy_kinds[i].keyword, order[i]);
-}
-
-TEST_F(EnemyFramework, EnemyAddCreatesTheWavesOfKeywordsOnly)
-{
-    struct CASE {
-        const char *name;
-        bool known;
-        int32_t type;
-        int count;
-    };
-    const CASE cases[] = {
-        {"XEV", true, SP_EN_XEV, 3},
-        {"DRAGER", true, SP_EN_DRAGER, 2},
-        {"MINE", true, SP_EN_MINE, 1},
-        {"BADGUY", true, SP_EN_BADGUY, 10},
-        {"CRUSHER", true, SP_EN_CRUSHER, 10},
-        {"BOSS01", true, SP_EN_BOSS01, 6},
-        {"xev", false, 0, 0},
-        {"XEV ", false, 0, 0},
-        {"BGPANEL", false, 0, 0},
-    };
-    for (const CASE &c : cases) {
-        SCOPED_TRACE(c.name);
-        sprite_remove_all(SP_ENEMY);
-        EXPECT_EQ(enemy_add(c.name, 1), c.known);
-        EXPECT_EQ(sprite_count(SP_ENEMY), c.count);
-        if (c.count > 0) {
-            EXPECT_EQ(sprites_of_type(c.type).size(), static_cast<size_t>(c.count));
-        }
-    }
 }
 
 TEST_F(EnemyFramework, OneInDrawsOnceAndCountsZeroOrNegativeAsCertain)
@@ -143,12 +103,35 @@ TEST_F(EnemyFramework, BshootFrameShowsTheLineOfFlight)
         double degrees;
         int32_t frame;
     };
-    // Headings are floats: straight up and straight left come out a hair beyond -90 and 180 degrees and still
-    // show their own pictures; a tenth of a degree short of a right angle is the picture beside it.
-    const CASE cases[] = {{0, 9},   {180, 9}, {-180, 9}, {90, 0},  {-90, 0},    {270, 0},   {45, 13}, {-135, 13},
-                          {135, 4}, {15, 10}, {105, 1},  {-15, 7}, {-90.1, 17}, {179.9, 8}, {-0.1, 8}};
+    // Headings are floats: straight up and straight left come out a hair beyond -90 and 180 degrees, boss 1's
+    // fan at 20, 40, 80, 140 and 160 degrees a hair short, and all still show their own pictures; a tenth of a
+    // degree short of a step is the picture beside it.
+    const CASE cases[] = {{0, 9},    {180, 9}, {-180, 9}, {90, 0},   {-90, 0},  {270, 0},  {45, 13},
+                          {-135, 13}, {135, 4}, {15, 10},  {105, 1},  {-15, 7},  {20, 11}, {40, 13},
+                          {60, 15},   {80, 17}, {100, 1},  {120, 3},  {140, 5},  {160, 7}, {-90.1, 17},
+                          {179.9, 8}, {-0.1, 8}, {19.9, 10}};
     for (const CASE &c : cases)
         EXPECT_EQ(bshoot_frame(static_cast<float>(c.degrees * DEG_TO_RAD)), c.frame) << c.degrees;
+}
+
+// Every picture of a heading follows the same rule: within float noise of a picture's step the step counts,
+// on either side of it; beyond the noise the degrees are truncated.
+TEST(PictureDegrees, AHeadingWithinNoiseOfAStepIsThatStep)
+{
+    struct CASE {
+        double degrees;
+        int32_t step;
+        int32_t whole;
+    };
+    const CASE cases[] = {{39.9999995, 10, 40}, {40.0000005, 10, 40}, {39.99, 10, 39},   {40.5, 10, 40},
+                          {53.9999999, 18, 54}, {53.99, 18, 53},       {89.99999, 10, 90}, {-10.0000001, 10, -10},
+                          {-9.9999999, 10, -10}, {-9.99, 10, -9},      {0.0000001, 10, 0}, {359.9999999, 10, 360}};
+    for (const CASE &c : cases)
+        EXPECT_EQ(picture_degrees(c.degrees, c.step), c.whole) << c.degrees << " in steps of " << c.step;
+    // Radians as the movers keep them, plus 360.
+    for (int k = 0; k < 10; k++)
+        EXPECT_EQ(heading_degrees(static_cast<float>(k * 20 * DEG_TO_RAD), 10), 360 + 20 * k) << k;
+    EXPECT_EQ(heading_degrees(static_cast<float>(-90 * DEG_TO_RAD), 18), 270);
 }
 
 TEST_F(EnemyFramework, BshootAimsAndTurnsItsPicture)

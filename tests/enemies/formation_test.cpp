@@ -9,6 +9,7 @@
 
 #include "effects/bonus.h"
 #include "enemies/enemy.h"
+#include "stage/enemy_kinds.h"
 #include "tests/enemies/world.h"
 
 namespace {

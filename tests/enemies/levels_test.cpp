@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/font.h"
 #include "core/state.h"
 #include "enemies/enemy.h"
-#include "frontend/font.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "stage/background.h"
+#include "stage/enemy_kinds.h"
 #include "stage/level.h"
 #include "stage/stage.h"
 #include "tests/enemies/world.h"
@@ -325,20 +326,20 @@ TEST_P(StagePlay, PlaysThroughTheMainLoop)
     const std::vector<LEVEL_ENTRY> list = entries_of(episode.built, level);
     const uint32_t boss_time = level < LEVELS ? list.back().time : LAST_STAGE_END;
 
-    session_start();
+    harness_start();
     set_state(ST_PLAYING, 0, 1);
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     ASSERT_EQ(state_main, ST_PLAYING);
     auto *p = static_cast<PLAYER *>(player->data);
     if (level > 1) {
         p->level = level - 1;
         p->bossmode = BOSS_DEFEATED;
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         ASSERT_EQ(p->level, level);
     }
     const uint32_t began = stage_start_ticks;
-    inject_button(session_frame(), BUTTON_A, true);
-    for (int f = session_frame() + 10; f < session_frame() + 10000; f += 80) {
+    inject_button(harness_frames(), BUTTON_A, true);
+    for (int f = harness_frames() + 10; f < harness_frames() + 10000; f += 80) {
         const int button = (f / 80) % 2 == 0 ? BUTTON_LEFT : BUTTON_RIGHT;
         inject_button(f, button, true);
         inject_button(f + 40, button, false);
@@ -351,7 +352,7 @@ TEST_P(StagePlay, PlaysThroughTheMainLoop)
     int peak = 0;
     bool boss_came = false;
     for (;;) {
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
         const uint32_t t = (plat_ticks() - began) / 100;
         if (state_main != ST_PLAYING || (level < LEVELS && t > boss_time + 100))
             break;
@@ -387,7 +388,7 @@ TEST_P(StagePlay, PlaysThroughTheMainLoop)
     if (state_main == ST_PLAYING)
         p->lives = 0;
     for (int f = 0; f < 200 && state_main == ST_PLAYING; f++)
-        session_run(1, FRAME_MS);
+        harness_run(1, FRAME_MS);
     EXPECT_EQ(state_main, ST_GAMEOVER);
     EXPECT_EQ(sprite_count(0xff00), 0);
 }

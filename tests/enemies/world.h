@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "frontend/font.h"
 #include "player/player.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"

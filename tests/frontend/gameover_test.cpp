@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "frontend/font.h"
+#include "core/font.h"
 #include "frontend/hiscore.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/support.h"
-#include "frontend/font.h"
+#include "core/font.h"
+#include "core/image_cache.h"
+#include "core/pixels.h"
 #include "frontend/hiscore.h"
+#include "frontend/hiscore_screen.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 #include "tests/frontend/screen_world.h"
@@ -27,7 +30,7 @@ using HiscoreShow = ScreenTest;
 
 TEST_F(HiscoreShow, ShowsTheFiveLinesAndTheHeadingAsWritten)
 {
-    std::strcpy(hiscores[2].name, "AB");
+    name_set(hiscores[2], "AB");
     hiscores[2].score = 123;
     set_state(ST_HISCORE_SHOW, 0, 1);
     frame();
@@ -81,7 +84,7 @@ TEST_F(HiscoreShow, TextsSwingInTogetherStandAndSwingOutThenTheTitle)
 TEST_F(HiscoreShow, AnyKeyEndsItAtOnce)
 {
     set_state(ST_HISCORE_SHOW, 0, 1);
-    session_run(50);
+    harness_run(50);
     hold_key(KEY_LEFT);
     frame();
     EXPECT_EQ(state_main, ST_TITLE);
@@ -166,7 +169,7 @@ protected:
 
 TEST(HiscoreEntryGrid, GrowsForThirtyOneFramesAndShrinksForTwentyOne)
 {
-    session_start();
+    harness_start();
     last_score = 45000;
     set_state(ST_HISCORE_ENTRY, 0, 1);
     EXPECT_EQ(frames_until([] { return entry_step == -2; }), 31);
@@ -180,21 +183,67 @@ TEST(HiscoreEntryGrid, GrowsForThirtyOneFramesAndShrinksForTwentyOne)
     for (int j = 0; j < ENTRY_KEY_COUNT; j++) {
         EXPECT_EQ(entry_keys[j].x, (j % 10) * 25 + 30);
         EXPECT_EQ(entry_keys[j].y, (j / 10) * 25 + 100);
-        const std::string text = j < 38 ? texts.substr(j, 1) : j == 38 ? "DEL" : "OK";
-        SurfacePtr expected(font_render(text.c_str(), FONT_02));
-        EXPECT_EQ(surface_hash(entry_keys[j].surface), surface_hash(expected.get())) << j;
+        if (j < 38) {
+            SurfacePtr expected(font_render(texts.substr(j, 1).c_str(), FONT_02));
+            EXPECT_EQ(surface_hash(entry_keys[j].surface), surface_hash(expected.get())) << j;
+        }
         const int8_t code = j < 38 ? static_cast<int8_t>(texts[j]) : j == 38 ? int8_t{ENTRY_DEL} : int8_t{ENTRY_OK};
         EXPECT_EQ(entry_keys[j].code, code);
     }
 }
 
+// DEL and OK, 25 pixels apart like every cell, each show their letters whole, in FONT_02's own glyphs, and
+// neither touches the other nor the minus before them.
+TEST(HiscoreEntryGrid, DelAndOkAreReadableBesideEachOther)
+{
+    harness_start();
+    last_score = 45000;
+    set_state(ST_HISCORE_ENTRY, 0, 1);
+    frames_until([] { return entry_cursor == 0; });
+    struct Label {
+        int cell;
+        const char *text;
+    };
+    int right_of_last = -1;
+    for (const Label &l : {Label{37, "-"}, Label{38, "DEL"}, Label{39, "OK"}}) {
+        SCOPED_TRACE(l.text);
+        SDL_Surface *s = entry_keys[l.cell].surface;
+        const int left = entry_keys[l.cell].x - s->w / 2;
+        // Drawn pixels only: the key cap of the minus counts, as it shows.
+        int first = s->w, last = -1;
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; y++)
+            for (int x = 0; x < s->w; x++)
+                if (get_pixel(s, x, y) != 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        SDL_UnlockSurface(s);
+        EXPECT_GT(left + first, right_of_last + 1) << "touches the cell before";
+        right_of_last = left + last;
+        if (l.cell == 37)
+            continue;
+        // Each letter's stroke is FONT_02's: the glyph's columns 4 to 10, 8 pixels on for each letter.
+        SurfacePtr glyphs(font_render(l.text, FONT_02));
+        SDL_LockSurface(s);
+        SDL_LockSurface(glyphs.get());
+        for (int i = 0; l.text[i] != '\0'; i++)
+            for (int y = 0; y < s->h; y++)
+                for (int c = 4; c <= 10; c++)
+                    ASSERT_EQ(get_pixel(s, 8 * i + c - 3, y), get_pixel(glyphs.get(), 16 * i + c, y))
+                        << "letter " << i << " at " << c << "," << y;
+        SDL_UnlockSurface(glyphs.get());
+        SDL_UnlockSurface(s);
+    }
+}
+
 TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
 {
-    // A key let go before the next look does not count.
+    // Between two looks a key the table shows held but let go again is not seen.
     hold_key(KEY_RIGHT);
-    session_run(3);
+    harness_run(3);
     release_key(KEY_RIGHT);
-    session_run(4);
+    harness_run(4);
     EXPECT_EQ(entry_cursor, 0);
     hold_key(KEY_RIGHT);
     std::vector<int> moves;
@@ -208,13 +257,26 @@ TEST_F(HiscoreEntry, KeysAreReadEveryEightFramesAndTwentyAfterAPress)
     EXPECT_EQ(entry_cursor, 4);
 }
 
+// Taps as a player makes them (the stick's press and release a frame or two apart) each count at the next
+// look, wherever they fall between looks: nine taps, nine moves; a fire tap types the glyph.
+TEST_F(HiscoreEntry, EveryTapCountsAtTheNextLook)
+{
+    const int first = harness_frames();
+    for (int i = 0; i < 9; i++)
+        inject_press(first + 1 + 24 * i + i % 5, 6, 1 + i % 2);
+    inject_press(first + 240, 12, 1);
+    harness_run(280);
+    EXPECT_EQ(entry_cursor, 9);
+    EXPECT_EQ(name(), "J   ");
+}
+
 TEST_F(HiscoreEntry, TheChosenGlyphGrowsAndTheOneLeftShrinksBack)
 {
-    session_run(30);
+    harness_run(30);
     EXPECT_GT(entry_keys[0].zoom, 3.0f);
     EXPECT_LE(entry_keys[0].zoom, 3.2f + 1e-4f);
     press(KEY_RIGHT);
-    session_run(60);
+    harness_run(60);
     EXPECT_GT(entry_keys[0].zoom, 0.95f);
     EXPECT_LE(entry_keys[0].zoom, 1.0f);
     EXPECT_GT(entry_keys[1].zoom, 3.0f);

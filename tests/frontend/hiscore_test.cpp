@@ -2,16 +2,21 @@
 #include "frontend/hiscore.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/data_dir.h"
@@ -39,6 +44,14 @@ struct Sync {
 };
 fs::path sync_watch;
 std::vector<Sync> syncs;
+// Every fsync fails as on a full disk.
+bool fail_syncs = false;
+
+// "highscore.txt.new.<pid>.<count>" without its count.
+std::string without_count(const std::string &name)
+{
+    return name.find(".new.") == std::string::npos ? name : name.substr(0, name.rfind('.'));
+}
 
 }  // namespace
 
@@ -49,8 +62,12 @@ extern "C" int fsync(int fd)
         std::error_code ignored;
         const fs::path synced = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored);
         syncs.push_back({synced.filename().string().empty() ? synced.parent_path().filename().string()
-                                                            : synced.filename().string(),
+                                                            : without_count(synced.filename().string()),
                          file_text(sync_watch)});
+    }
+    if (fail_syncs) {
+        errno = EIO;
+        return -1;
     }
 #ifdef SYS_fsync
     return static_cast<int>(syscall(SYS_fsync, fd));
@@ -82,15 +99,19 @@ void PrintTo(const Sync &s, std::ostream *os)
 std::vector<Place> table()
 {
     std::vector<Place> v;
-    for (const HISCORE &h : hiscores)
-        v.push_back({h.name, h.score});
+    for (const HISCORE &h : hiscores) {
+        // Every byte of the name, a NUL in it too.
+        std::string name(h.name, sizeof h.name);
+        name.erase(name.find_last_not_of('\0') + 1);
+        v.push_back({name, h.score});
+    }
     return v;
 }
 
 void set_table(const std::vector<Place> &places)
 {
     for (size_t i = 0; i < hiscores.size(); i++) {
-        std::strcpy(hiscores[i].name, places[i].name.c_str());
+        name_set(hiscores[i], places[i].name.c_str());
         hiscores[i].score = places[i].score;
     }
 }
@@ -111,7 +132,11 @@ protected:
         set_env_for_test("XDG_DATA_HOME", (dir / "player").c_str());
         hiscore_defaults();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        fail_syncs = false;
+        fs::remove_all(dir);
+    }
 
     void write_file(const std::string &text) { std::ofstream(dir / "highscore.txt", std::ios::binary) << text; }
     std::string read_file() { return file_text(dir / "highscore.txt"); }
@@ -189,11 +214,14 @@ TEST_F(HiscoreFile, ReadingCases)
          {{"A", INT32_MAX}, {"B", INT32_MAX}, {"C", INT32_MAX}, {"D", INT32_MIN}, {"E", INT32_MIN}}},
         {"signs and digits as %d reads them",
          "A +12\nB -2147483648\nC 0007x\n-5 D -\nE 1\n",
-         {{"A", 12}, {"B", INT32_MIN}, {"C", 7}, {"?", -5}, {"D", 10000}}},
-        // The table's font has no glyph for these: each such byte shows as '?'.
+         {{"A", 12}, {"B", INT32_MIN}, {"C", 7}, {"x", -5}, {"D", 10000}}},
+        // The table's font has no glyph for these: they are kept as read and show as gaps.
         {"bytes the font cannot show",
          "A\0B 5\n\x01x 4\nabc\xff 3\n_ 2\n__ 1\n"s,
-         {{"A?B", 5}, {"??", 4}, {"????", 3}, {"    ", 2}, {"??", 1}}},
+         {{"A\0B"s, 5}, {"\x01x", 4}, {"abc\xff", 3}, {"    ", 2}, {"__", 1}}},
+        {"a name of NULs only, and the blank mark with a NUL",
+         "\0\0 5\n\0 4\n_\0 3\n"s,
+         {{"", 5}, {"", 4}, {"_", 3}, {"GP2X", 20000}, {"GP2X", 10000}}},
         {"the font's own signs stay",
          "A.-/:<>?'()@!#, 9\n",
          {{"A.-/:<>", 9}, {"GP2X", 40000}, {"GP2X", 30000}, {"GP2X", 20000}, {"GP2X", 10000}}},
@@ -212,6 +240,17 @@ TEST_F(HiscoreFile, ReadingCases)
     }
 }
 
+// A table whose names hold bytes the font cannot show saves back to the very file it was read from.
+TEST_F(HiscoreFile, NamesKeepEveryByteAndSaveBackAsRead)
+{
+    const std::string file = "A\0B 5\n\x01\x7f 4\nabc\xff\x80 3\n\x1b[2J 2\nz 1\n"s;
+    write_file(file);
+    hiscore_load();
+    EXPECT_EQ(table()[1], (Place{"\x01\x7f", 4}));
+    hiscore_save();
+    EXPECT_EQ(read_file(), file);
+}
+
 TEST_F(HiscoreFile, ReadOnlyTableIsLeftAlone)
 {
     const std::string old_table = "OLD 5\nOLD 4\nOLD 3\nOLD 2\nOLD 1\n";
@@ -228,7 +267,7 @@ TEST_F(HiscoreFile, SaveKeepsTheFileMode)
     write_file("OLD 5\n");
     fs::permissions(dir / "highscore.txt", fs::perms::owner_read | fs::perms::owner_write);
     hiscore_save();
-    EXPECT_EQ(read_file(), "GP2X 50000\nGP2X 40000\nGP2X 30000\nGP2X 20000\nGP2X 10000\n");
+    EXPECT_EQ(read_file(), "OLD 5\nGP2X 40000\nGP2X 30000\nGP2X 20000\nGP2X 10000\n");
     EXPECT_EQ(fs::status(dir / "highscore.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -238,13 +277,14 @@ TEST_F(HiscoreFile, SaveIsSyncedBeforeAndAfterTheRename)
 {
     const std::string old_table = "OLD 5\nOLD 4\nOLD 3\nOLD 2\nOLD 1\n";
     write_file(old_table);
-    set_table({{"NEW", 9}, {"NEW", 8}, {"NEW", 7}, {"NEW", 6}, {"NEW", 5}});
-    const std::string new_table = "NEW 9\nNEW 8\nNEW 7\nNEW 6\nNEW 5\n";
+    set_table({{"NEW", 10}, {"NEW", 9}, {"NEW", 8}, {"NEW", 7}, {"NEW", 6}});
+    const std::string new_table = "NEW 10\nNEW 9\nNEW 8\nNEW 7\nNEW 6\n";
     sync_watch = dir / "highscore.txt";
     syncs.clear();
     hiscore_save();
     sync_watch.clear();
-    EXPECT_EQ(syncs, (std::vector<Sync>{{"highscore.txt.new", old_table}, {dir.filename().string(), new_table}}));
+    const std::string temp = "highscore.txt.new." + std::to_string(getpid());
+    EXPECT_EQ(syncs, (std::vector<Sync>{{temp, old_table}, {dir.filename().string(), new_table}}));
     EXPECT_EQ(read_file(), new_table);
 }
 
@@ -252,11 +292,15 @@ TEST_F(HiscoreFile, FailedSaveKeepsTheOldFile)
 {
     const std::string old_table = "OLD 5\nOLD 4\nOLD 3\nOLD 2\nOLD 1\n";
     write_file(old_table);
-    // The new table cannot be written where it is prepared.
-    fs::create_directory(dir / "highscore.txt.new");
     set_table({{"NEW", 9}, {"NEW", 8}, {"NEW", 7}, {"NEW", 6}, {"NEW", 5}});
+    fail_syncs = true;
     hiscore_save();
+    fail_syncs = false;
     EXPECT_EQ(read_file(), old_table);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing left beside it";
+    // The entries not saved are still this session's: the next save brings them.
+    hiscore_save();
+    EXPECT_EQ(read_file(), "NEW 9\nNEW 8\nNEW 7\nNEW 6\nOLD 5\n");
 }
 
 TEST_F(HiscoreFile, SaveIntoMissingDirectoryDoesNothing)
@@ -265,6 +309,146 @@ TEST_F(HiscoreFile, SaveIntoMissingDirectoryDoesNothing)
     use_data_dir(missing);
     hiscore_save();
     EXPECT_FALSE(fs::exists(missing));
+}
+
+}  // namespace
+
+namespace {
+
+// Another copy of the game on the same folder saves while this one runs: neither loses the other's
+// entries, whichever saves last, and saving again adds nothing twice.
+TEST_F(HiscoreFile, TwoProgramsOnOneFolderKeepEachOthersEntries)
+{
+    write_file("ANNA 90000\nBEN 8000\nCARL 700\nDORA 60\nEVE 5\n");
+    hiscore_load();
+    // The other one enters a name and saves; this one, idle since its start, quits later.
+    write_file("ANNA 90000\nOTTO 9000\nBEN 8000\nCARL 700\nDORA 60\n");
+    hiscore_save();
+    EXPECT_EQ(read_file(), "ANNA 90000\nOTTO 9000\nBEN 8000\nCARL 700\nDORA 60\n");
+    // This one's own entry goes into the table as it is now, as do those of the other.
+    set_table({{"ANNA", 90000}, {"ME", 7000}, {"BEN", 8000}, {"CARL", 700}, {"DORA", 60}});
+    hiscore_save();
+    EXPECT_EQ(read_file(), "ANNA 90000\nOTTO 9000\nBEN 8000\nME 7000\nCARL 700\n");
+    write_file("ANNA 90000\nOTTO 9000\nBEN 8000\nME 7000\nPIA 6000\n");
+    hiscore_save();
+    EXPECT_EQ(read_file(), "ANNA 90000\nOTTO 9000\nBEN 8000\nME 7000\nPIA 6000\n");
+    // What is shown stays this session's own table.
+    EXPECT_EQ(table(), (std::vector<Place>{{"ANNA", 90000}, {"ME", 7000}, {"BEN", 8000}, {"CARL", 700}, {"DORA", 60}}));
+}
+
+// The save holds a lock on the folder while it reads, merges and writes: one that begins while
+// another program holds it waits, and then merges with what that one wrote.
+TEST_F(HiscoreFile, ASaveWaitsForAnotherProgramsSave)
+{
+    write_file("OLD 5\nOLD 4\nOLD 3\nOLD 2\nOLD 1\n");
+    hiscore_load();
+    set_table({{"ME", 9}, {"OLD", 5}, {"OLD", 4}, {"OLD", 3}, {"OLD", 2}});
+    const int other = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    std::thread saving(hiscore_save);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(read_file(), "OLD 5\nOLD 4\nOLD 3\nOLD 2\nOLD 1\n") << "saved while the other held the lock";
+    write_file("HER 8\nOLD 5\nOLD 4\nOLD 3\nOLD 2\n");
+    close(other);
+    saving.join();
+    EXPECT_EQ(read_file(), "ME 9\nHER 8\nOLD 5\nOLD 4\nOLD 3\n");
+}
+
+// The file beside the table is this program's own: another's, even of the old name, is not removed
+// nor written through (it may be a link to some other file of the player's).
+TEST_F(HiscoreFile, OtherWritersFilesBesideTheTableAreLeftAlone)
+{
+    const fs::path victim = dir / "letter.txt";
+    std::ofstream(victim) << "dear";
+    fs::create_symlink(victim, dir / "highscore.txt.new");
+    // pid 1 runs as long as the machine does, so this one belongs to a program that runs, however old.
+    std::ofstream(dir / "highscore.txt.new.1.0") << "half";
+    fs::last_write_time(dir / "highscore.txt.new.1.0", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    // One of a writer that no longer runs, long ago: left over from a crash.
+    std::ifstream max_file("/proc/sys/kernel/pid_max");
+    long pid_max = 0;
+    max_file >> pid_max;
+    ASSERT_GT(pid_max, 1);
+    const fs::path stale = dir / ("highscore.txt.new." + std::to_string(pid_max) + ".0");
+    std::ofstream(stale) << "stale";
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    hiscore_save();
+    EXPECT_EQ(read_file(), "GP2X 50000\nGP2X 40000\nGP2X 30000\nGP2X 20000\nGP2X 10000\n");
+    EXPECT_EQ(file_text(victim), "dear");
+    EXPECT_TRUE(fs::is_symlink(dir / "highscore.txt.new"));
+    EXPECT_EQ(file_text(dir / "highscore.txt.new.1.0"), "half");
+    EXPECT_FALSE(fs::exists(stale));
+}
+
+// A table that is there but cannot be used gives the defaults at once and is never written over:
+// one that cannot be read, a folder, a pipe (which would keep the game waiting for a writer) and
+// one too large to be a table.
+TEST_F(HiscoreFile, ATableThatCannotBeUsedIsLeftAlone)
+{
+    const fs::path path = dir / "highscore.txt";
+    const std::string big = "BIG 99\n" + std::string(player_file_limit, ' ');
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"a link to itself", [&] { fs::create_symlink("highscore.txt", path); }},
+        {"a folder", [&] { fs::create_directory(path); }},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"larger than a table can be", [&] { write_file(big); }},
+        {"unreadable",
+         [&] {
+             write_file("OLD 5\n");
+             fs::permissions(path, fs::perms::owner_write);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        c.make();
+        if (std::string(c.what) == "unreadable" && access(path.c_str(), R_OK) == 0) {
+            std::printf("[ SKIPPED  ] %s: this user reads files of any mode\n", c.what);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        set_table({{"NEW", 9}, {"NEW", 8}, {"NEW", 7}, {"NEW", 6}, {"NEW", 5}});
+        hiscore_load();
+        EXPECT_EQ(table()[0], (Place{"NEW", 9})) << "nothing read";
+        hiscore_defaults();
+        hiscore_load();
+        EXPECT_EQ(table(), default_table);
+        set_table({{"NEW", 9}, {"NEW", 8}, {"NEW", 7}, {"NEW", 6}, {"NEW", 5}});
+        hiscore_save();
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (c.what == std::string("larger than a table can be")) {
+            EXPECT_EQ(read_file(), big);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+}
+
+// A table that is a link is read through it and written to the file it points to; the link stays.
+TEST_F(HiscoreFile, ALinkedTableIsWrittenWhereTheLinkPoints)
+{
+    fs::create_directories(dir / "sync");
+    std::ofstream(dir / "sync" / "table") << "OLD 5\nOLD 4\nOLD 3\nOLD 2\nOLD 1\n";
+    fs::permissions(dir / "sync" / "table", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("sync/table", dir / "highscore.txt");
+    hiscore_load();
+    EXPECT_EQ(table()[0], (Place{"OLD", 5}));
+    set_table({{"NEW", 9}, {"OLD", 5}, {"OLD", 4}, {"OLD", 3}, {"OLD", 2}});
+    hiscore_save();
+    EXPECT_TRUE(fs::is_symlink(dir / "highscore.txt"));
+    EXPECT_EQ(file_text(dir / "sync" / "table"), "NEW 9\nOLD 5\nOLD 4\nOLD 3\nOLD 2\n");
+    EXPECT_EQ(fs::status(dir / "sync" / "table").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sync"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/pacing.h"
-#include "frontend/font.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
@@ -201,7 +202,7 @@ TEST_P(MenuMove, UpAndDownWrapAround)
     sound_record_start();
     frame();
     EXPECT_EQ(m->selected, c.selected);
-    EXPECT_EQ(m->timeout, -1);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_NONE);
     EXPECT_EQ(menu_key_delay, 10);
     // Each move its own sound, both when up and down are held together.
     EXPECT_EQ(sound_record_take()[SND_FOEDST], int(c.up) + int(c.down));
@@ -217,13 +218,13 @@ class MenuKeyDelay : public ScreenTest, public ::testing::WithParamInterface<std
 TEST_P(MenuKeyDelay, AHeldKeyMovesOnceEveryTenFrameUnits)
 {
     const auto [frame_ms, spacing] = GetParam();
-    session_run(6, frame_ms);
+    harness_run(6, frame_ms);
     set_state(ST_MENU, MENU_VOLUME, 1);
     hold_key(KEY_DOWN);
     std::vector<int> moves;
     int last = -1;
     for (int n = 0; n < 60; n++) {
-        session_run(1, frame_ms);
+        harness_run(1, frame_ms);
         hold_key(KEY_DOWN);
         if (volume_menu.selected != last && n > 0)
             moves.push_back(n);
@@ -232,6 +233,32 @@ TEST_P(MenuKeyDelay, AHeldKeyMovesOnceEveryTenFrameUnits)
     ASSERT_GE(moves.size(), 3u);
     for (size_t i = 1; i < moves.size(); i++)
         EXPECT_EQ(moves[i] - moves[i - 1], spacing);
+}
+
+// A tap of down (a press and its release, as the stick sends them) that falls within the key delay after a
+// move counts when the delay is over: every tap moves the highlight once, however short and whenever it comes.
+TEST_F(Menu, ATapWithinTheKeyDelayCountsWhenItIsOver)
+{
+    MENU *m = open_menu(MENU_OPTIONS);
+    m->selected = 0;
+    wait_key_delay();
+    const int first = harness_frames();
+    // Taps one and two frames long; all but the first begin and end within the delay after a move.
+    const int starts[] = {0, 4, 17, 30, 40, 52};
+    for (int i = 0; i < 6; i++)
+        inject_press(first + starts[i], 4, 1 + i % 2);
+    std::vector<int> moved_at;
+    for (int n = 0; n < 80; n++) {
+        const int before = m->selected;
+        frame();
+        if (m->selected != before)
+            moved_at.push_back(n);
+    }
+    EXPECT_EQ(moved_at.size(), 6u);
+    EXPECT_EQ(m->selected, 6 % m->item_count);
+    // Never faster than the delay allows.
+    for (size_t i = 1; i < moved_at.size(); i++)
+        EXPECT_GE(moved_at[i] - moved_at[i - 1], 11);
 }
 
 // At 28 ms frame_factor is 1 and the delay 10 frames; at 56 ms it is 2 and the delay 5 frames.
@@ -244,9 +271,9 @@ TEST_F(Menu, MainMenuLeftAloneShowsTheHighScoresWhateverIsHighlighted)
     MENU *m = open_menu(MENU_MAIN);
     EXPECT_EQ(m->timeout, 499);
     EXPECT_EQ(frames_until([&] { return m->fade == FADE_OUT; }), 499);
-    EXPECT_EQ(m->timeout, -2);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_FADING);
     EXPECT_EQ(frames_until([&] { return m->done == 1; }), 33);
-    EXPECT_EQ(m->timeout, -3);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_CLOSED);
     frame();
     EXPECT_EQ(state_main, ST_HISCORE_SHOW);
     EXPECT_EQ(state_sub, 0);
@@ -257,9 +284,9 @@ TEST_F(Menu, MainMenuLeftAloneShowsTheHighScoresWhateverIsHighlighted)
 TEST_F(Menu, TheTimeOutClosesOnlyWhenItLandsOnZero)
 {
     // At frame_factor 5.5 the truncated count goes 500, 494, ... 8, 2, -3: never 0.
-    session_run(6, 154);
+    harness_run(6, 154);
     set_state(ST_MENU, MENU_MAIN, 1);
-    session_run(200, 154);
+    harness_run(200, 154);
     EXPECT_EQ(state_main, ST_MENU);
     EXPECT_EQ(main_menu.fade, FADE_SHOWN);
     EXPECT_EQ(main_menu.timeout, -3);
@@ -270,10 +297,10 @@ TEST_F(Menu, AfterAMoveTheMainMenuNeverTimesOut)
     MENU *m = open_menu(MENU_MAIN);
     wait_key_delay();
     tap(KEY_DOWN);
-    session_run(1200);
+    harness_run(1200);
     EXPECT_EQ(state_main, ST_MENU);
     EXPECT_EQ(m->fade, FADE_SHOWN);
-    EXPECT_EQ(m->timeout, -1);
+    EXPECT_EQ(m->timeout, MENU_TIMEOUT_NONE);
 }
 
 TEST_F(Menu, ValueMenusOpenOnTheSettingOthersOnTheLastChoice)
@@ -313,7 +340,7 @@ TEST_F(Menu, FireDuringTheFadeOutChangesNothing)
 {
     MENU *m = open_menu(MENU_OPTIONS);
     m->selected = 3;
-    session_run(40);
+    harness_run(40);
     sound_record_start();
     hold_key(KEY_FIRE);
     EXPECT_EQ(frames_until([&] { return m->done == 1; }, 100), 34);  // the press frame and 33 of fading
@@ -336,7 +363,7 @@ TEST_F(Menu, TheLastFrameShowsOnlyTheBackgroundAndTheSpritesGoWhenActedOn)
     fill_screen(0x1234);
     MENU *m = open_menu(MENU_OPTIONS);
     m->selected = 3;
-    session_run(40);
+    harness_run(40);
     EXPECT_NE(surface_hash(screen), surface_hash(m->background));
     tap(KEY_FIRE);
     EXPECT_EQ(frames_until([&] { return m->done == 1; }), 33);
@@ -355,7 +382,7 @@ TEST_F(Menu, ThePauseMenuDarkensTheStageToHalfAndBrightensItAgain)
 {
     fill_screen(0xffff);
     MENU *m = open_menu(MENU_PAUSE);
-    session_run(31);
+    harness_run(31);
     EXPECT_EQ(m->fade, FADE_SHOWN);
     const uint16_t half = pixel_at(screen, 2, 2);
     EXPECT_NEAR(half >> 11, 16, 1);
@@ -396,7 +423,7 @@ TEST_P(MenuChoice, ActsOnTheChoiceOnceFadedOut)
     }
     MENU *m = open_menu(c.sub);
     m->selected = c.choice;
-    session_run(40);
+    harness_run(40);
     tap(KEY_FIRE);
     EXPECT_EQ(frames_until([] { return state_main != ST_MENU || state_init == 1; }, 100), 34);
     EXPECT_EQ(state_main, c.state[0]);

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         use_data_dir(copy_data_dir("screen"));
-        session_start();
+        harness_start();
         // The splash is left for the state the test sets.
         keys_clear();
     }
@@ -40,7 +40,7 @@ inline void release_key(int key)
 // One frame of the real main loop on a 28 ms frame (frame_factor 1 at EASY).
 inline void frame()
 {
-    session_run(1);
+    harness_run(1);
 }
 
 // Runs frames until `done` holds; returns the number run, or -1 when `limit` frames were not enough.

@@ -1,12 +1,12 @@
 // The splash and title screens: the three growing pictures, the fades, the key lock and escape.
+#include "core/image_cache.h"
 #include "frontend/splash.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "core/support.h"
-#include "frontend/font.h"
+#include "core/font.h"
 #include "frontend/menu.h"
 #include "tests/frontend/screen_world.h"
 
@@ -83,7 +83,7 @@ TEST_F(Splash, GrowsThePicturesOneAfterTheOtherThenStaysBlack)
 TEST_F(Splash, HalfwayThePictureIsHalfItsSize)
 {
     SDL_Surface *picture = loadbmp("quandrel.png");
-    session_run(125);
+    harness_run(125);
     EXPECT_NEAR(splash_zoom, 0.5f, 1e-5f);
     const SDL_Rect box = lit_box();
     EXPECT_LE(box.w, picture->w / 2);
@@ -95,7 +95,7 @@ TEST_F(Splash, HalfwayThePictureIsHalfItsSize)
 TEST_F(Splash, AHeldKeyEndsItAndTheTitleIgnoresKeysStillHeld)
 {
     inject_button(10, 12, true);
-    session_run(10);
+    harness_run(10);
     EXPECT_EQ(state_main, ST_SPLASH);
     frame();
     EXPECT_EQ(state_main, ST_TITLE);
@@ -161,7 +161,7 @@ TEST_F(Title, AKeyAfterTheLockDrawsTheFinishedPictureOnceThenTheMenu)
     SDL_Surface *moon = loadbmp("moon.jpg");
     SDL_Surface *logo = loadbmp("qorv.png");
     set_state(ST_TITLE, 0, 1);
-    session_run(21);
+    harness_run(21);
     EXPECT_EQ(state_sub, 1);
     hold_key(KEY_FIRE);
     frame();
@@ -187,7 +187,7 @@ TEST_F(Title, EscapeQuitsEvenThoughItIsAnyKey)
 {
     set_state(ST_TITLE, 0, 1);
     frame();
-    inject_button(session_frame(), 9, true);
+    inject_button(harness_frames(), 9, true);
     EXPECT_EQ(frames_until([] { return state_main != ST_TITLE; }), 20);
     EXPECT_EQ(state_main, ST_QUIT);
     EXPECT_EQ(state_init, 1);

@@ -1,11 +1,10 @@
-// The display, the clock and flip pacing of the platform layer.
+// The display of the platform layer: the dummy screen and the enlarged copy.
+#include "platform/display.h"
 #include "tests/support/harness.h"
 
 #include <vector>
 
 #include "core/state.h"
-#include "platform/platform.h"
-#include "qorv_config.h"
 
 namespace {
 
@@ -27,69 +26,6 @@ TEST_F(PlatformTest, DummyDisplayIsTheScreenItself320x240Rgb565)
     ASSERT_NE(converted, nullptr);
     EXPECT_EQ(converted->format->BitsPerPixel, 16);
     EXPECT_EQ(converted->format->Gmask, 0x07e0u);
-}
-
-uint32_t fixed_clock()
-{
-    return 123456;
-}
-
-TEST_F(PlatformTest, ClockCanBeReplacedAndGivenBack)
-{
-    plat_set_clock(fixed_clock);
-    EXPECT_EQ(plat_ticks(), 123456u);
-
-    test_clock_install(500);
-    EXPECT_EQ(plat_ticks(), 500u);
-    test_clock_advance(28);
-    EXPECT_EQ(plat_ticks(), 528u);
-    test_clock_set(7);
-    EXPECT_EQ(plat_ticks(), 7u);
-    EXPECT_EQ(test_clock_now(), 7u);
-
-    plat_set_clock(nullptr);
-    const uint32_t before = SDL_GetTicks();
-    const uint32_t ticks = plat_ticks();
-    EXPECT_GE(ticks, before);
-    EXPECT_LE(ticks, SDL_GetTicks());
-}
-
-TEST_F(PlatformTest, FlipWithTestClockNeverSleeps)
-{
-    // What the flips themselves cost here: far more on some SDL libraries than on others.
-    const uint32_t raw_start = SDL_GetTicks();
-    for (int i = 0; i < 200; i++) {
-        SDL_Flip(screen);
-    }
-    const uint32_t raw = SDL_GetTicks() - raw_start;
-    test_clock_install(0);
-    const uint32_t start = SDL_GetTicks();
-    // Sleeping to the 60 Hz slots would take over three seconds where flips cost nothing.
-    for (int i = 0; i < 200; i++) {
-        plat_flip(screen);
-    }
-    EXPECT_LT(SDL_GetTicks() - start, raw + 1000u);
-    plat_set_clock(nullptr);
-}
-
-TEST_F(PlatformTest, FlipWaitsForTheNext60HzSlot)
-{
-    if (qorv_config::flip_pacing == 0) {
-        GTEST_SKIP() << "built without flip pacing";
-    }
-    // A test clock far ahead of SDL's must not leave a long wait behind.
-    test_clock_install(100000);
-    plat_flip(screen);
-    plat_set_clock(nullptr);
-    const uint32_t first = SDL_GetTicks();
-    plat_flip(screen);
-    EXPECT_LT(SDL_GetTicks() - first, 100u);
-    const uint32_t start = SDL_GetTicks();
-    for (int i = 0; i < 12; i++) {
-        plat_flip(screen);
-    }
-    // Twelve slots are 200 ms; the clock's millisecond steps allow a little less.
-    EXPECT_GE(SDL_GetTicks() - start, 195u);
 }
 
 uint16_t pattern(int x, int y)

@@ -1,9 +1,8 @@
 // Desktop pads and the mapping file: a known pad's buttons, hat and stick arrive as the console's,
 // a mapping file can map any pad or key, and losing the window's focus pauses play.
+#include "platform/pad.h"
 #include "tests/support/harness.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,10 +10,7 @@
 #include "core/state.h"
 #include "frontend/menu.h"
 #include "platform/controls.h"
-#include "platform/platform.h"
 #include "qorv_config.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -183,10 +179,7 @@ TEST_F(MappingTest, MappingFileMapsOtherPadsAndKeysAndNamesItsMistakes)
                              "key no such key = A\n"
                              "[joystick]\n"
                              "button 1 = A\n";
-    const fs::path file = fs::path(::testing::TempDir()) / ("qorv_controls_" + std::to_string(getpid()) + ".txt");
-    std::ofstream(file) << text;
-    const std::vector<std::string> complaints = plat_controls_load(file.c_str());
-    fs::remove(file);
+    const std::vector<std::string> complaints = plat_controls_add(text);
     EXPECT_EQ(complaints, (std::vector<std::string>{
                               "line 9: buttons are 0 to 31",
                               "line 10: unknown control JUMP",
@@ -194,7 +187,6 @@ TEST_F(MappingTest, MappingFileMapsOtherPadsAndKeysAndNamesItsMistakes)
                               "line 18: sections are [keyboard] and [pad NAME]",
                               "line 19: outside [keyboard] or [pad NAME]",
                           }));
-    EXPECT_TRUE(plat_controls_load("/nonexistent/controls.txt").empty());
 
     plat_pad_select("RETRO PAD 2 (USB)");
     std::vector<CASE> cases = {
@@ -256,38 +248,38 @@ void lose_focus(Uint8 state)
 
 TEST(FocusLoss, OpensThePauseMenuDuringPlayOnly)
 {
-    session_start();
+    harness_start();
     // The title ignores it: only a real button press moves on from there.
-    session_run(80);
+    harness_run(80);
     set_state(ST_TITLE, 0, 1);
-    session_run(5);
+    harness_run(5);
     lose_focus(SDL_APPINPUTFOCUS);
-    session_run(30);
+    harness_run(30);
     EXPECT_EQ(state_main, ST_TITLE);
 
     set_state(ST_PLAYING, 0, 1);
-    session_run(30);
+    harness_run(30);
     lose_focus(SDL_APPMOUSEFOCUS);
-    session_run(10);
+    harness_run(10);
     EXPECT_EQ(state_main, ST_PLAYING) << "the pointer leaving the window is not a loss of focus";
 
     lose_focus(SDL_APPINPUTFOCUS);
-    session_run(3);
+    harness_run(3);
     EXPECT_EQ(state_main, ST_MENU);
     EXPECT_EQ(state_sub, MENU_PAUSE);
-    session_run(30);
+    harness_run(30);
     EXPECT_EQ(state_sub, MENU_PAUSE) << "the pause menu stays up";
     EXPECT_EQ(keys[keymap[KEY_ESCAPE]], 0) << "SELECT was let go again";
 
     // Minimising the window (the application no longer shown) pauses too, once "CONTINUE GAME" has
     // closed the pause menu as a player closes it.
-    inject_press(session_frame(), PAD_A);
+    inject_press(harness_frames(), PAD_A);
     for (int n = 0; n < 200 && state_main != ST_PLAYING; n++)
-        session_run(1);
+        harness_run(1);
     ASSERT_EQ(state_main, ST_PLAYING);
-    session_run(5);
+    harness_run(5);
     lose_focus(SDL_APPACTIVE);
-    session_run(3);
+    harness_run(3);
     EXPECT_EQ(state_main, ST_MENU);
 }
 

@@ -1,10 +1,10 @@
 // The virtual pad: keyboard events arrive as the console's joystick buttons, one event per poll.
+#include "platform/pad.h"
 #include "tests/support/harness.h"
 
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "qorv_config.h"
 
 namespace {

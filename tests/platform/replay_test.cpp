@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/pad.h"
 #include "platform/replay.h"
 #include "tests/support/harness.h"
 
@@ -194,7 +195,9 @@ TEST_F(Replay, DamagedFilesAreRefusedWithAReason)
     ASSERT_EQ(replay_parse(good, whole), "");
     const size_t header = good.size() - whole.stream.size();
     std::string version = good;
-    version[8] = 2;
+    version[8] = 3;
+    std::string oldest = good;
+    oldest[8] = 0;
     std::string bad_op = good;
     bad_op[header + 4] = static_cast<char>(0xfe);
     std::string long_blob = good;
@@ -210,7 +213,8 @@ TEST_F(Replay, DamagedFilesAreRefusedWithAReason)
         {std::string(64, '\xa5'), "not a QORV replay"},
         {good.substr(0, 12), "truncated header"},
         {good.substr(0, header), "truncated before its first frame"},
-        {version, "replay format version 2, this program reads version 1"},
+        {version, "replay format version 3, this program reads versions 1 to 2"},
+        {oldest, "replay format version 0, this program reads versions 1 to 2"},
         {bad_op, "damaged stream at byte"},
         {long_blob, "damaged header"},
         {trailing, "damaged stream at byte"},

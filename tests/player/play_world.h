@@ -15,12 +15,15 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
+#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "enemies/enemy.h"
-#include "frontend/font.h"
 #include "player/player.h"
 #include "player/weapon.h"
 #include "sprite/controller.h"

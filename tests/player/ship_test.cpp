@@ -2,6 +2,7 @@
 // respawn cycle with its losses by difficulty, and the weapon timers.
 #include <cstdlib>
 
+#include "core/difficulty.h"
 #include "effects/particle.h"
 #include "player/weapon.h"
 #include "tests/player/play_world.h"
@@ -51,6 +52,17 @@ struct SteerCase {
     float dy;
     int frame;
 };
+
+TEST_F(ShipTest, ScoreStopsAtTheLargestInt32)
+{
+    player_data()->score = INT32_MAX - 500;
+    player_score_add(400);
+    EXPECT_EQ(player_data()->score, INT32_MAX - 100);
+    player_score_add(1000);
+    EXPECT_EQ(player_data()->score, INT32_MAX);
+    player_score_add(INT32_MAX);
+    EXPECT_EQ(player_data()->score, INT32_MAX);
+}
 
 TEST_F(ShipTest, EveryKeyMovesBySpeedTimesFrameFactorAndBanks)
 {

@@ -1,6 +1,8 @@
 // Player weapons: every level's volley and cooldown, shot flight and bounds, the killray's picture
 // and growth, shot_hit, the firebomb ring and the shield.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "effects/bonus.h"
 #include "effects/particle.h"
@@ -284,6 +286,40 @@ TEST_F(WeaponTest, ShotHitWithoutRemoveKeepsTheShotAndSweepTakesAnEnemyShot)
     shot_hit(shot, 1, 1);
     EXPECT_EQ(en_shot->type, SP_DELETE);
     EXPECT_EQ(shot->type, SP_PL_PLASMA);  // no enemy touched: the shot flies on
+}
+
+// An enemy whose type has a hit handler (a boss) gets the hit from its handler alone: its record is not
+// damaged and it is not destroyed here; the shot is still used up. Other types are damaged as before.
+TEST_F(WeaponTest, ShotHitGivesAnEnemyWithAHitHandlerToItsHandler)
+{
+    static std::vector<std::pair<SPRITE *, SPRITE *>> handled;
+    handled.clear();
+    shot_hit_handler(SP_EN_BOSS02, [](SPRITE *enemy, SPRITE *shot) { handled.emplace_back(enemy, shot); });
+    SPRITE *boss = enemy_block(50.0f, 50.0f, 10, 1, SP_EN_BOSS02);
+    place_ship(40.0f, 200.0f);
+    SPRITE *shot = fire()[0];
+    shot->x = 53.0f;
+    shot->y = 51.0f;
+    shot_hit(shot, 1, 0);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].first, boss);
+    EXPECT_EQ(handled[0].second, shot);
+    EXPECT_EQ(shot->type, SP_DELETE);
+    EXPECT_EQ(boss->type, SP_EN_BOSS02);
+    EXPECT_EQ(static_cast<ENEMY *>(boss->data)->health, 1);
+    EXPECT_EQ(p->score, 0);
+
+    // Once the program's state is put back, no handler is left: the same hit damages the record.
+    weapon_reset();
+    pass();
+    p->weapon_wait = 0.0f;
+    shot = fire()[0];
+    shot->x = 53.0f;
+    shot->y = 51.0f;
+    shot_hit(shot, 1, 0);
+    EXPECT_EQ(handled.size(), 1u);
+    EXPECT_EQ(boss->type, SP_DELETE);
+    EXPECT_EQ(p->score, 10);
 }
 
 TEST_F(WeaponTest, FirebombRingOfSeventyOneFromTheShipsCentre)

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/support.h"
 #include "tests/sprite/sprite_world.h"
 
 namespace {

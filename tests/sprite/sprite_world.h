@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/image_cache.h"
 #include "core/pacing.h"
 #include "core/state.h"
-#include "core/support.h"
 #include "sprite/colmap.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"

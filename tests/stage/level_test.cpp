@@ -2,6 +2,7 @@
 #include "stage/level.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -216,6 +217,32 @@ TEST_F(LevelFile, FileWithoutAnyEntryIsFatal)
             level_load(7);
         },
         ::testing::ExitedWithCode(1), "FATAL: can't read levelfile " + path + "\nerrno: 21 \\(Is a directory\\)");
+}
+
+// A pipe in a script's place would keep the game waiting for a writer, and a file far larger than any
+// script is none of ours: both are refused at once, as fatal as a missing file.
+TEST_F(LevelFile, APipeOrAFileFarTooLargeIsFatalAtOnce)
+{
+    const std::string path = (dir / "level07.dat").string();
+    std::string huge;
+    while (huge.size() <= (1u << 20))
+        huge += "1|E|XEV|1\n";
+    write_level(7, huge);
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            level_load(7);
+        },
+        ::testing::ExitedWithCode(1), "FATAL: can't read levelfile " + path + "\nerrno: 27 \\(File too large\\)");
+    fs::remove(dir / "level07.dat");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            level_load(7);
+        },
+        ::testing::ExitedWithCode(1), "FATAL: can't read levelfile " + path + "\nerrno: 22 \\(Invalid argument\\)");
+    fs::remove(dir / "level07.dat");
 }
 
 // Every script of both episodes parses completely: one entry for every line that is not

@@ -2,22 +2,25 @@
 // the real pictures of episode 1, so that nothing a level file says can overflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/data_dir.h"
+#include "core/difficulty.h"
+#include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "enemies/enemy.h"
 #include "enemies/swoop.h"
-#include "frontend/font.h"
 #include "player/player.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
 #include "stage/background.h"
+#include "stage/enemy_kinds.h"
 #include "stage/level.h"
 #include "stage/stage.h"
 #include "tests/support/harness.h"
@@ -100,9 +103,9 @@ TEST_F(ParamRange, LargestParamsActAsTheEndsOfTheirRanges)
         std::string same_as;
     };
     std::vector<Case> cases;
-    for (const char *kind : {"XEV", "CRUSHER", "EYEFO", "CUBE", "DRAGER", "MINE", "RWINGX", "CIR", "ZATAK", "BADGUY",
-                             "PROBALL", "PLASMABALL", "MING", "GREETER", "CURVER", "BOSS01", "BOSS02", "BOSS03"})
-        cases.push_back({std::string("0|E|") + kind + "|2147483647", std::string("0|E|") + kind + "|9"});
+    for (const ENEMY_KIND &kind : enemy_kinds)
+        cases.push_back({std::string("0|E|") + kind.keyword + "|2147483647",
+                         std::string("0|E|") + kind.keyword + "|" + std::to_string(kind.strength_max)});
     cases.push_back({"0|T|HELLO|2147483647", "0|T|HELLO|240"});
     for (const char *object : {"BGPANEL", "BGPANEL2", "GROUNDER"})
         cases.push_back({std::string("0|5|") + object + "|2147483647", std::string("0|5|") + object + "|320999"});
@@ -111,6 +114,35 @@ TEST_F(ParamRange, LargestParamsActAsTheEndsOfTheirRanges)
         const std::vector<SEEN> top = play(c.line);
         EXPECT_GT(top.size(), 1u);
         EXPECT_EQ(top, play(c.same_as));
+    }
+}
+
+// Only the kinds whose chances are 1 in 100 - 10 * L or 1 in 1000 - 100 * L stop at strength 9; the others
+// go on growing with it as far as their scores and speeds stay numbers (an XEV only in the speed of the
+// shot it fires as it turns).
+TEST_F(ParamRange, StrengthIsHeldAtNineOnlyWhereAChanceNeedsIt)
+{
+    for (const char *kind : {"CRUSHER", "EYEFO", "MINE", "GREETER"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(play(std::string("0|E|") + kind + "|10"), play(std::string("0|E|") + kind + "|9"));
+    }
+    for (const char *kind : {"CUBE", "RWINGX", "ZATAK", "BADGUY", "PROBALL", "MING", "CURVER", "BOSS01", "BOSS03"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_NE(play(std::string("0|E|") + kind + "|10"), play(std::string("0|E|") + kind + "|9"));
+    }
+    // The strongest a score or a speed allows: a CUBE worth 15 * L + 15 at the top of an int32, a BADGUY
+    // worth 5 * L + 5 at a strength of 2^15.
+    struct Strongest {
+        const char *line;
+        int32_t type;
+        int32_t score;
+    };
+    for (const Strongest &c : {Strongest{"0|E|BADGUY|2147483647", SP_EN_BADGUY, 5 * 32768 + 5},
+                               Strongest{"0|E|CUBE|2147483647", SP_EN_CUBE, 2147483640}}) {
+        const std::vector<SEEN> seen = play(c.line);
+        const auto member = std::find_if(seen.begin(), seen.end(), [&](const SEEN &s) { return s.type == c.type; });
+        ASSERT_NE(member, seen.end()) << c.line;
+        EXPECT_EQ(member->score, c.score) << c.line;
     }
 }
 

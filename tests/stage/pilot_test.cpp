@@ -1,4 +1,4 @@
-// Stage 1 at EASY played by the pilot: a ship that stands still goes down, one that plays reaches the boss.
+// Stage 1 at EASY: a ship that stands still goes down, the human-like pilot reaches the boss.
 // Each case starts the program once, so each is a test of its own.
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ TEST_P(Pilot, FirstStageOnEasyIsFairButStaysAShooter)
 {
     use_data_dir(GetParam().dir);
     PILOT_SETTINGS settings;
+    settings.kind = PILOT_KIND::HUMAN;
     settings.still = GetParam().still;
     settings.give_up_s = GetParam().still ? 90.0 : 115.0;
     const PILOT_RESULT r = pilot_run(settings);

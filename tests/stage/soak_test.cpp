@@ -61,7 +61,7 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
 {
     const std::string dir = copy_data_dir("soak");
     use_data_dir(dir);
-    session_start();
+    harness_start();
 
     XorShift rng;
     int games = 0;
@@ -72,11 +72,11 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
         // About one event in two frames: the game takes one event a frame, so the queue stays short.
         const uint32_t r = rng.next();
         if (r % 12 == 0)
-            inject_press(session_frame(), directions[(r >> 8) % directions.size()], 1 + (r >> 16) % 20);
+            inject_press(harness_frames(), directions[(r >> 8) % directions.size()], 1 + (r >> 16) % 20);
         if (r % 6 == 1)
-            inject_press(session_frame(), BUTTON_A, 1 + (r >> 12) % 6);
+            inject_press(harness_frames(), BUTTON_A, 1 + (r >> 12) % 6);
         if (r % 997 == 0)
-            inject_press(session_frame(), BUTTON_SELECT, 2);
+            inject_press(harness_frames(), BUTTON_SELECT, 2);
 
         // Every menu choice is allowed except leaving the program from the main menu.
         if (state_main == ST_MENU && state_sub == MENU_MAIN && main_menu.selected == 3)
@@ -100,7 +100,7 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
         } else if (state_main != ST_PLAYING && state_main != ST_MENU) {
             in_game = false;
         }
-        ASSERT_EQ(session_run(1), 1) << "the program left at frame " << frame;
+        ASSERT_EQ(harness_run(1), 1) << "the program left at frame " << frame;
     }
     RecordProperty("deepest_level", deepest_level);
     if (frames >= full_soak) {
@@ -108,8 +108,8 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
         EXPECT_GE(deepest_level, 2) << "no boss was ever shot down";
     }
 
-    inject_quit(session_frame());
-    session_run(200);
+    inject_quit(harness_frames());
+    harness_run(200);
     EXPECT_EQ(state_main, ST_QUIT);
     hiscore_save();
     std::ifstream table(dir + "/highscore.txt");

@@ -1,10 +1,16 @@
 // The stage loop: level entries on the stage clock, what each command does, the pause, the next
 // level after a boss, the end of the last stage and the countdown after the last life.
+#include "platform/clock.h"
 #include "stage/stage.h"
 
-#include <string>
+#include <unistd.h>
 
-#include "platform/platform.h"
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/difficulty.h"
 #include "stage/background.h"
 #include "stage/level.h"
 #include "tests/player/play_world.h"
@@ -276,6 +282,80 @@ TEST_F(StageTest, TheFifthStageEndsAfterSixtyPointFiveSecondsWithoutDrawingThatF
     frame(28);
     EXPECT_EQ(state_main, ST_GAMEOVER);
     EXPECT_EQ(last_score, 99);
+}
+
+// Every level a game can reach is read when it starts: a damaged one ends the program then, before any
+// score exists, and never in the middle of a game.
+TEST_F(StageTest, EveryReachableLevelFileIsCheckedWhenTheGameStarts)
+{
+    struct Case {
+        const char *what;
+        int level;
+        std::string text;  // "/" makes a folder of that name, "-" leaves the file out
+        const char *error;
+    };
+    const std::vector<Case> cases = {
+        {"a missing third level", 3, "-", "2 \\(No such file or directory\\)"},
+        {"an empty second level", 2, "", "61 \\(No data available\\)"},
+        {"a damaged fourth level", 4, "120|E|CRUS", "61 \\(No data available\\)"},
+        {"a folder as the fifth level", 5, "/", "21 \\(Is a directory\\)"},
+        {"a missing fifth level", 5, "-", "2 \\(No such file or directory\\)"},
+        {"no sixth level after a boss in the fifth", 6, "-", "2 \\(No such file or directory\\)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int level = 1; level <= 5; level++)
+            levels.write_level(level, level == 5 && c.level == 6 ? "0|E|BOSS01|0\n" : "99999|B||1\n");
+        char file[32];
+        std::snprintf(file, sizeof file, "level%02d.dat", c.level);
+        std::filesystem::remove(levels.path / file);
+        if (c.text == "/")
+            std::filesystem::create_directory(levels.path / file);
+        else if (c.text != "-")
+            levels.write_level(c.level, c.text);
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                start();
+            },
+            ::testing::ExitedWithCode(1),
+            "^FATAL: can't read levelfile " + (levels.path / file).string() + "\nerrno: " + c.error + "\n$");
+        std::filesystem::remove_all(levels.path / file);
+    }
+}
+
+// A stage goes on with the script read when the game started, whatever happened to its file since.
+TEST_F(StageTest, TheNextLevelComesFromTheScriptReadAtTheStart)
+{
+    levels.write_level(2, "0|B||2\n30|B||1\n");
+    start();
+    frame();
+    levels.write_level(2, "");
+    std::filesystem::remove(levels.path / "level03.dat");
+    p->bossmode = BOSS_DEFEATED;
+    frame(100);
+    EXPECT_EQ(p->level, 2);
+    frame(28);
+    EXPECT_EQ(entries_done(), 1);
+    EXPECT_EQ(bg_type, BG_TILED);
+}
+
+// The fifth stage ends by its clock, so its file may give no entry: it plays, empty, to its end.
+TEST_F(StageTest, AnEntryLessFifthStagePlaysToItsEnd)
+{
+    levels.write_level(5, "# the stage ends by itself\n\n");
+    start();
+    p->level = 4;
+    frame();
+    p->bossmode = BOSS_DEFEATED;
+    frame(10);
+    EXPECT_EQ(p->level, 5);
+    EXPECT_EQ(level_entries, nullptr);
+    frame(60600);
+    EXPECT_EQ(p->lives, 0);
+    for (int i = 0; i < 101; i++)
+        frame(28);
+    EXPECT_EQ(state_main, ST_GAMEOVER);
 }
 
 }  // namespace

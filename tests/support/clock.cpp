@@ -1,7 +1,7 @@
 // The test clock: time moves only when a test says so.
+#include "platform/clock.h"
 #include "tests/support/harness.h"
 
-#include "platform/platform.h"
 
 namespace {
 uint32_t now_ms = 0;

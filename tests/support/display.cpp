@@ -1,11 +1,11 @@
 // Headless display for tests: dummy drivers and the real 320x240x16 display opened once per program.
+#include "platform/display.h"
 #include "tests/support/harness.h"
 
 #include <cstdlib>
 
 #include "core/data_dir.h"
 #include "core/state.h"
-#include "platform/platform.h"
 #include "qorv_config.h"
 
 void harness_use_dummy_drivers()

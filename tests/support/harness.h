@@ -47,8 +47,8 @@ void test_clock_set(uint32_t ms);
 void test_clock_advance(uint32_t ms);
 uint32_t test_clock_now();
 
-// Joystick events queued for a frame of the session runner (frame numbers count from 0,
-// the first frame run after session_start). They are pushed into SDL's queue before that frame
+// Joystick events queued for a frame of the runner (frame numbers count from 0,
+// the first frame run after harness_start). They are pushed into SDL's queue before that frame
 // (events for a frame already run go out before the next one).
 void inject_button(int frame, int button, bool down);
 void inject_axis(int frame, int axis, int16_t value);
@@ -56,12 +56,12 @@ void inject_quit(int frame);
 // Press at `frame`, release `hold` frames later.
 void inject_press(int frame, int button, int hold = 2);
 
-// The session runner: game_init with the test clock installed, then whole frames of the
-// real main loop with a fixed frame time. The session ends with the test (game_reset).
-void session_start();
+// The runner: game_init with the test clock installed, then whole frames of the
+// real main loop with a fixed frame time. The run ends with the test (game_reset).
+void harness_start();
 // Puts back what a game's start-up and play changed: the sprites, controllers, level, background and
 // sound gone, no recording or playback, the real clock and the built-in controls back, and the game's
-// globals as a program starts with them. Tests that play without a session register it themselves
+// globals as a program starts with them. Tests that play without the runner register it themselves
 // (at_test_end).
 void game_reset();
 // Halts every effect and the music, sets the sound's globals as a program starts with them and closes
@@ -71,9 +71,9 @@ void game_reset();
 void sound_close();
 // Runs up to n frames, advancing the clock by frame_ms before each one; stops early when the
 // state becomes ST_QUIT. Returns the number of frames run.
-int session_run(int n, uint32_t frame_ms = 28);
+int harness_run(int n, uint32_t frame_ms = 28);
 // Frames run so far.
-int session_frame();
+int harness_frames();
 
 // A fresh copy of the generated episode-1 data directory under the test's own temporary
 // folder, for tests that change or remove files; returns its path.

@@ -1,4 +1,5 @@
-// The pilot: one stage played through the real main loop with the test clock and joystick events.
+// The pilots: a stage or the whole game played through the real main loop with the test clock and
+// joystick events; the expert's choices, and the bookkeeping of both.
 #include "tests/support/pilot.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/difficulty.h"
 #include "core/pacing.h"
 #include "core/state.h"
 #include "frontend/menu.h"
@@ -17,6 +19,7 @@
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 #include "tests/support/harness.h"
+#include "tests/support/human_pilot.h"
 
 namespace {
 
@@ -217,30 +220,55 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
     return best;
 }
 
-// What most likely hit the ship: the nearest threat seen in the frame before.
-void log_loss(const FRAME_VIEW &seen, double t)
-{
-    const float cx = player->x + static_cast<float>(player->w / 2);
-    const float cy = player->y + static_cast<float>(player->h / 2);
-    int32_t type = -1;
-    float nearest = 1e9f;
-    for (const SEEN &s : seen) {
-        if (!is_threat(s.type))
-            continue;
-        const float d =
-            std::fabs(s.x + static_cast<float>(s.w / 2) - cx) + std::fabs(s.y + static_cast<float>(s.h / 2) - cy);
-        if (d < nearest) {
-            nearest = d;
-            type = s.type;
-        }
-    }
-    std::fprintf(stderr, "LOSS %.1f s, type 0x%x at %.0f px\n", t, static_cast<unsigned>(type), nearest);
-}
-
 double stage_seconds()
 {
     return static_cast<double>(test_clock_now() - stage_start_ticks) / 1000.0;
 }
+
+bool threat_kind(SEEN_KIND k)
+{
+    return k != SEEN_KIND::BONUS;
+}
+
+// What took the life: of the threats the frame before the hit drew, the nearest to the ship where it
+// was hit. Null when none was near.
+const SCREEN_OBJECT *hitter(const std::vector<SCREEN_OBJECT> &before)
+{
+    const SCREEN_OBJECT *best = nullptr;
+    float nearest = 12.0f;
+    for (const SCREEN_OBJECT &o : before) {
+        if (!threat_kind(o.kind))
+            continue;
+        const float g = box_gap(player->x, player->y, static_cast<float>(player->w), static_cast<float>(player->h),
+                                o.x, o.y, static_cast<float>(o.w), static_cast<float>(o.h));
+        if (g < nearest) {
+            nearest = g;
+            best = &o;
+        }
+    }
+    return best;
+}
+
+// The last three frames drawn, for the picture two frames before a loss.
+struct SCREEN_RING {
+    std::array<SDL_Surface *, 3> frames{};
+    std::array<int, 3> numbers{-1, -1, -1};
+    ~SCREEN_RING()
+    {
+        for (SDL_Surface *s : frames)
+            if (s)
+                SDL_FreeSurface(s);
+    }
+    void keep(int frame)
+    {
+        SDL_Surface *&copy = frames[static_cast<size_t>(frame % 3)];
+        if (!copy)
+            copy = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, screen->format->BitsPerPixel,
+                                        screen->format->Rmask, screen->format->Gmask, screen->format->Bmask, 0);
+        SDL_BlitSurface(screen, nullptr, copy, nullptr);
+        numbers[static_cast<size_t>(frame % 3)] = frame;
+    }
+};
 
 }  // namespace
 
@@ -252,95 +280,159 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
     // Flips paced to 60 Hz: frames of 16 or 17 ms.
     auto frame_ms = [&rng] { return rng.next() % 3 == 0 ? 16u : 17u; };
 
-    session_start();
+    harness_start();
     // Through the splash and the title, a press now and then.
     for (int f = 0; f < 3000 && !(state_main == ST_MENU && state_sub == MENU_MAIN); f++) {
         if (f % 40 == 0)
-            inject_press(session_frame(), PAD_A, 2);
-        session_run(1, frame_ms());
+            inject_press(harness_frames(), PAD_A, 2);
+        harness_run(1, frame_ms());
     }
     // The difficulty the options page would set, then NEW GAME after a while of looking at the menu.
     difficulty = settings.difficulty;
-    session_run(40 + (settings.run * 37) % 300, frame_ms());
-    inject_press(session_frame(), PAD_A, 2);
+    harness_run(40 + (settings.run * 37) % 300, frame_ms());
+    inject_press(harness_frames(), PAD_A, 2);
     for (int f = 0; f < 600 && !(state_main == ST_PLAYING && !state_init && player); f++)
-        session_run(1, frame_ms());
+        harness_run(1, frame_ms());
 
     PILOT_RESULT result;
     if (state_main != ST_PLAYING || !player)
         return result;
     PLAYER *p = player_data();
-    if (settings.stage > 1) {
+    const bool whole_game = settings.stage == 0;
+    const int first_stage = whole_game ? 1 : settings.stage;
+    if (first_stage > 1) {
         // The stage loop's own way to the next stage, as if stage N-1's boss had just gone down;
         // what stage 1 placed at its start goes with it.
-        p->level = settings.stage - 1;
+        p->level = first_stage - 1;
         p->bossmode = BOSS_DEFEATED;
         for (SPRITE *s = sprites; s; s = s->next)
             if (s != player && s->type != SP_DELETE && (s->type & (SP_ENEMY | SP_EN_SHOT)))
                 s->type = SP_DELETE;
-        session_run(1, frame_ms());
+        harness_run(1, frame_ms());
     }
-    inject_button(session_frame(), PAD_A, true);
+    inject_button(harness_frames(), PAD_A, true);
 
+    HUMAN_PILOT human{static_cast<uint32_t>(settings.run) * 2654435761u + static_cast<uint32_t>(settings.difficulty)};
     std::array<FRAME_VIEW, HISTORY> history;
     int seen_frames = 0;
     MOVE held{0, 0};
     MOVE axes{0, 0};
     int lives = p->lives;
-    int shots_saved = 0;
+    int level = p->level;
+    double boss_start = 0.0;
+    double done_s = 0.0;  // seconds of the stages before this one
+    std::vector<SCREEN_OBJECT> drawn_before = screen_objects();
+    SCREEN_RING ring;
+    uint32_t last_frame_ms = 17;
+    auto stage_of = [&](int level_) -> PILOT_STAGE & {
+        return result.stages[static_cast<size_t>(std::clamp(level_, 1, PILOT_STAGES) - 1)];
+    };
+    stage_of(level).entered = true;
     while (true) {
-        history[seen_frames % HISTORY] = look();
-        seen_frames++;
-        // A person's reaction time wanders a little from moment to moment.
-        const int delay = settings.reaction + static_cast<int>(rng.next() % 3) - 1;
-        if (!settings.still && (p->status != PL_HIT) && seen_frames > delay + 2) {
-            const FRAME_VIEW &then = history[(seen_frames - 1 - delay) % HISTORY];
-            const FRAME_VIEW &before = history[(seen_frames - 3 - delay) % HISTORY];
-            const float step = static_cast<float>(p->speed) * frame_factor;
-            held = choose(tracks(then, before, 2), delay, player->x, player->y, player->w, player->h, step,
-                          PLASMA_SPEED * frame_factor, held);
+        if (!settings.still && p->status != PL_HIT) {
+            if (settings.kind == PILOT_KIND::HUMAN) {
+                const float px_per_ms = static_cast<float>(p->speed) * frame_factor / static_cast<float>(last_frame_ms);
+                const STICK s = human_stick(human, test_clock_now(), player->x, player->y, player->w, player->h,
+                                            px_per_ms);
+                held = {s.dx, s.dy};
+            } else {
+                history[seen_frames % HISTORY] = look();
+                seen_frames++;
+                // A person's reaction time wanders a little from moment to moment.
+                const int delay = settings.reaction + static_cast<int>(rng.next() % 3) - 1;
+                if (seen_frames > delay + 2) {
+                    const FRAME_VIEW &then = history[(seen_frames - 1 - delay) % HISTORY];
+                    const FRAME_VIEW &before = history[(seen_frames - 3 - delay) % HISTORY];
+                    const float step = static_cast<float>(p->speed) * frame_factor;
+                    held = choose(tracks(then, before, 2), delay, player->x, player->y, player->w, player->h, step,
+                                  PLASMA_SPEED * frame_factor, held);
+                }
+            }
+        } else if (settings.kind == PILOT_KIND::EXPERT) {
+            history[seen_frames % HISTORY] = look();
+            seen_frames++;
         }
         // The game takes one event a frame: one axis at a time.
         if (axes.dx != held.dx) {
             axes.dx = held.dx;
-            inject_axis(session_frame(), 0, static_cast<int16_t>(held.dx * AXIS_FULL));
+            inject_axis(harness_frames(), 0, static_cast<int16_t>(held.dx * AXIS_FULL));
         } else if (axes.dy != held.dy) {
             axes.dy = held.dy;
-            inject_axis(session_frame(), 1, static_cast<int16_t>(held.dy * AXIS_FULL));
+            inject_axis(harness_frames(), 1, static_cast<int16_t>(held.dy * AXIS_FULL));
         }
 
-        session_run(1, frame_ms());
-        if (state_main != ST_PLAYING)
+        last_frame_ms = frame_ms();
+        harness_run(1, last_frame_ms);
+        if (state_main != ST_PLAYING || !player)
             break;
         const double t = stage_seconds();
-        if (p->level > settings.stage) {
-            result.defeated_boss = true;
-            break;
+        if (p->level != level) {
+            // The boss went down: the next stage starts.
+            stage_of(level).boss_defeated = true;
+            if (level == first_stage)
+                result.defeated_boss = true;
+            done_s += stage_of(level).before_s + stage_of(level).boss_s;
+            level = p->level;
+            if (!whole_game)
+                break;
+            stage_of(level).entered = true;
         }
-        if (p->bossmode == BOSS_ACTIVE && !result.reached_boss) {
-            result.reached_boss = true;
-            result.boss_s = t;
-            result.lives_at_boss = p->lives;
-            result.weapon_at_boss = p->weapon;
+        PILOT_STAGE &stage = stage_of(level);
+        if (p->bossmode == BOSS_ACTIVE && !stage.boss_seen) {
+            stage.boss_seen = true;
+            boss_start = t;
+            if (level == first_stage) {
+                result.reached_boss = true;
+                result.lives_at_boss = p->lives;
+                result.weapon_at_boss = p->weapon;
+            }
         }
+        if (stage.boss_seen)
+            stage.boss_s = t - boss_start;
+        else
+            stage.before_s = t;
+        const std::vector<SCREEN_OBJECT> drawn_now = screen_objects();
+        if (settings.kind == PILOT_KIND::HUMAN)
+            human_look(human, test_clock_now(), drawn_now);
+        if (!settings.screenshot_dir.empty())
+            ring.keep(harness_frames() - 1);
         if (p->lives < lives) {
-            if (settings.stage == 5 && p->lives <= 0 && t > 60.5 && p->status != PL_HIT) {
-                result.reached_boss = result.defeated_boss = true;
-                result.survival_s = t;
-                return result;
+            if (level == PILOT_STAGES && p->lives <= 0 && t > 60.5 && p->status != PL_HIT) {
+                // The last stage ran out with lives left: the game is won.
+                stage.boss_seen = stage.boss_defeated = true;
+                result.finished = whole_game;
+                if (level == first_stage)
+                    result.reached_boss = result.defeated_boss = true;
+                break;
             }
-            result.lives_lost += lives - p->lives;
+            const int lost = lives - p->lives;
+            result.lives_lost += lost;
+            (stage.boss_seen ? stage.lost_boss : stage.lost_before) += lost;
+            if (level == first_stage && t < 60.0)
+                result.first_minute_lost += lost;
+            if (result.first_loss_s < 0)
+                result.first_loss_s = t;
+            const SCREEN_OBJECT *hit = hitter(drawn_before);
+            if (hit && hit->under_higher > 0)
+                result.hidden_losses++;
             if (settings.log_losses)
-                log_loss(history[(seen_frames - 1) % HISTORY], t);
-            if (!settings.screenshot_dir.empty()) {
-                char name[512];
-                std::snprintf(name, sizeof name, "%s/s%d_d%d_r%d_%d.bmp", settings.screenshot_dir.c_str(),
-                              settings.stage, settings.difficulty, settings.run, shots_saved++);
-                SDL_SaveBMP(screen, name);
+                std::fprintf(stderr, "LOSS stage %d %.1f s, type 0x%x, %d of %d pixels shown, %d under a higher priority\n",
+                             level, t, hit ? static_cast<unsigned>(hit->type) : 0u, hit ? hit->shown : 0,
+                             hit ? hit->pixels : 0, hit ? hit->under_higher : 0);
+            const int shot_frame = harness_frames() - 3;
+            const size_t slot = static_cast<size_t>(shot_frame % 3);
+            if (!settings.screenshot_dir.empty() && shot_frame >= 0 && ring.numbers[slot] == shot_frame) {
+                char name[768];
+                std::snprintf(name, sizeof name, "%s/%s_%s_%s%d_d%d_r%d_f%d.bmp", settings.screenshot_dir.c_str(),
+                              settings.episode.empty() ? "game" : settings.episode.c_str(),
+                              settings.kind == PILOT_KIND::HUMAN ? "human" : "expert", whole_game ? "game" : "stage",
+                              whole_game ? 0 : settings.stage, settings.difficulty, settings.run, shot_frame);
+                SDL_SaveBMP(ring.frames[slot], name);
             }
         }
+        drawn_before = drawn_now;
         lives = p->lives;
-        result.survival_s = t;
+        result.survival_s = done_s + t;
         if (p->lives <= 0 || t > settings.give_up_s)
             break;
     }

@@ -1,13 +1,11 @@
 // What a test changes in the game's global state goes back when the test ends, so that a test
-// program run whole (or shuffled) gives every test the world a fresh program would; and the data
-// directory of the test programs, the build's generated episode-1 data, which a test may repoint.
+// program run whole (or shuffled) gives every test the world a fresh program would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,21 +13,17 @@
 #include <vector>
 
 #include "core/data_dir.h"
-#include "core/support.h"
-#include "frontend/font.h"
+#include "core/font.h"
+#include "core/image_cache.h"
 #include "player/player.h"
 #include "sprite/colmap.h"
 #include "sprite/controller.h"
 #include "sprite/sprite.h"
 #include "tests/support/harness.h"
 
-const char *data_dir = QORV_TEST_DATA_DIR;
-
 namespace {
 
 std::vector<std::function<void()>> undos;
-// The data directories tests pointed data_dir at: alive until the test that set them has ended.
-std::deque<std::string> data_dirs;
 
 void run_undos()
 {
@@ -45,13 +39,12 @@ class TestEnd : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo &) override
     {
         run_undos();
-        data_dirs.clear();
         // The game never seeds rand(): every test starts from the sequence a fresh program draws.
         std::srand(1);
     }
 };
 
-// Installed as the program starts; every test program links this file for its data_dir.
+// Installed as the program starts.
 [[maybe_unused]] const bool installed =
     (::testing::UnitTest::GetInstance()->listeners().Append(new TestEnd), true);
 
@@ -64,14 +57,6 @@ void at_test_end(std::function<void()> undo)
         return;
     }
     undos.push_back(std::move(undo));
-}
-
-void use_data_dir(const std::string &dir)
-{
-    const char *was = data_dir;
-    data_dirs.push_back(dir);
-    data_dir = data_dirs.back().c_str();
-    at_test_end([was] { data_dir = was; });
 }
 
 void set_env_for_test(const char *name, const char *value)
@@ -127,29 +112,8 @@ void cache_put(const char *file, SDL_Surface *s, int refcount)
 {
     if (test_pictures.empty())
         at_test_end(drop_test_pictures);
-    auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
-    std::snprintf(e->name, sizeof e->name, "%s/%s", data_dir, file);
-    bool shadows = false;
-    for (const BMP_CACHE *old = bmp_cache; old != nullptr && !shadows; old = old->next)
-        shadows = std::strcmp(old->name, e->name) == 0;
-    if (shadows) {
-        // The cache's index may still name the older picture: a collection empties it, so that the
-        // newest picture of a name is the one found. The test's own unused pictures stay.
-        std::vector<BMP_CACHE *> own;
-        for (SDL_Surface *picture : test_pictures)
-            if (BMP_CACHE *kept = entry_of(picture))
-                own.push_back(kept);
-        for (BMP_CACHE *kept : own)
-            kept->refcount++;
-        cache_collect();
-        for (BMP_CACHE *kept : own)
-            kept->refcount--;
-    }
     test_pictures.push_back(s);
-    e->refcount = refcount;
-    e->surface = s;
-    e->next = bmp_cache;
-    bmp_cache = e;
+    bmp_put(file, s, refcount);
 }
 
 SDL_Surface *test_picture(const char *file)

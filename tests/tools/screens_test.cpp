@@ -26,6 +26,7 @@
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "frontend/hiscore.h"
+#include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         use_copy(GetParam().name);
-        session_start();
+        harness_start();
     }
 
     void use_copy(const std::string &name)
@@ -122,7 +123,7 @@ protected:
     static bool run_until(const std::function<bool()> &done, int limit)
     {
         for (int n = 0; n < limit; n++) {
-            if (session_run(1, FRAME_MS) == 0)
+            if (harness_run(1, FRAME_MS) == 0)
                 return false;
             if (done())
                 return true;
@@ -136,21 +137,21 @@ protected:
     static void reach_main_menu()
     {
         ASSERT_TRUE(run_until([] { return in(ST_MENU, MENU_MAIN) && main_menu.fade == FADE_SHOWN; }, 1200));
-        session_run(8, FRAME_MS);
+        harness_run(8, FRAME_MS);
     }
 
     // "NEW GAME" from the main menu, then some play with the ship weaving and firing until it is solid again.
     static void play_a_while()
     {
         reach_main_menu();
-        inject_press(session_frame(), BUTTON_A);
+        inject_press(harness_frames(), BUTTON_A);
         ASSERT_TRUE(run_until([] { return state_main == ST_PLAYING && player != nullptr; }, 100));
-        inject_button(session_frame(), BUTTON_A, true);
-        const int start = session_frame();
+        inject_button(harness_frames(), BUTTON_A, true);
+        const int start = harness_frames();
         for (int f = 10; f < 150; f += 40) {
             inject_press(start + f, f % 80 == 10 ? BUTTON_LEFT : BUTTON_RIGHT, 20);
         }
-        session_run(150, FRAME_MS);
+        harness_run(150, FRAME_MS);
         ASSERT_EQ(state_main, ST_PLAYING);
     }
 };
@@ -164,7 +165,7 @@ TEST_P(Review, SplashTitleMenuAndTheTableOfTheAttractMode)
         EXPECT_GT(colours_on_screen(), 2);
     }
     ASSERT_TRUE(run_until([] { return in(ST_TITLE, 3); }, 400));
-    session_run(1, FRAME_MS);
+    harness_run(1, FRAME_MS);
     save_screen("title");
     EXPECT_GT(colours_on_screen(), 50);
 
@@ -173,61 +174,61 @@ TEST_P(Review, SplashTitleMenuAndTheTableOfTheAttractMode)
 
     // Left alone, the main menu gives way to the table.
     ASSERT_TRUE(run_until([] { return in(ST_HISCORE_SHOW, 2); }, 1000));
-    session_run(10, FRAME_MS);
+    harness_run(10, FRAME_MS);
     save_screen("hiscores");
 }
 
 TEST_P(Review, OptionsPages)
 {
     reach_main_menu();
-    inject_press(session_frame(), BUTTON_DOWN);
+    inject_press(harness_frames(), BUTTON_DOWN);
     ASSERT_TRUE(run_until([] { return main_menu.selected == 1; }, 20));
-    session_run(20, FRAME_MS);
-    inject_press(session_frame(), BUTTON_A);
+    harness_run(20, FRAME_MS);
+    inject_press(harness_frames(), BUTTON_A);
     ASSERT_TRUE(run_until([] { return in(ST_MENU, MENU_OPTIONS) && options_menu.fade == FADE_SHOWN; }, 200));
-    session_run(8, FRAME_MS);
+    harness_run(8, FRAME_MS);
     save_screen("options");
 
-    inject_press(session_frame(), BUTTON_DOWN);
+    inject_press(harness_frames(), BUTTON_DOWN);
     ASSERT_TRUE(run_until([] { return options_menu.selected == 1; }, 20));
-    session_run(20, FRAME_MS);
-    inject_press(session_frame(), BUTTON_A);
+    harness_run(20, FRAME_MS);
+    inject_press(harness_frames(), BUTTON_A);
     ASSERT_TRUE(run_until([] { return in(ST_MENU, MENU_DIFFICULTY) && difficulty_menu.fade == FADE_SHOWN; }, 200));
-    session_run(8, FRAME_MS);
+    harness_run(8, FRAME_MS);
     save_screen("difficulty");
 }
 
 TEST_P(Review, PauseGameOverAndNameEntry)
 {
     play_a_while();
-    inject_press(session_frame(), BUTTON_SELECT);
+    inject_press(harness_frames(), BUTTON_SELECT);
     ASSERT_TRUE(run_until([] { return in(ST_MENU, MENU_PAUSE) && pause_menu.fade == FADE_SHOWN; }, 100));
-    session_run(8, FRAME_MS);
+    harness_run(8, FRAME_MS);
     save_screen("pause");
 
-    inject_press(session_frame(), BUTTON_A);
+    inject_press(harness_frames(), BUTTON_A);
     ASSERT_TRUE(run_until([] { return state_main == ST_PLAYING; }, 100));
-    session_run(30, FRAME_MS);
+    harness_run(30, FRAME_MS);
     // Third place in the default table, so the entry's heading is the longer one.
     player_data()->score = 34560;
     player_data()->lives = 0;
     ASSERT_TRUE(run_until([] { return in(ST_GAMEOVER, 4); }, 300));
-    session_run(20, FRAME_MS);
+    harness_run(20, FRAME_MS);
     save_screen("gameover");
 
     ASSERT_TRUE(run_until([] { return state_main == ST_HISCORE_ENTRY && state_init == 0 && entry_cursor == 0; }, 500));
     // A key counts when the entry looks at it; let go before it looks again.
     auto press = [](int button) {
-        inject_button(session_frame(), button, true);
+        inject_button(harness_frames(), button, true);
         ASSERT_TRUE(run_until([] { return entry_step == 20; }, 30));
-        inject_button(session_frame(), button, false);
-        session_run(1, FRAME_MS);
+        inject_button(harness_frames(), button, false);
+        harness_run(1, FRAME_MS);
     };
     for (int button : {BUTTON_A, BUTTON_RIGHT, BUTTON_RIGHT, BUTTON_A, BUTTON_RIGHT, BUTTON_RIGHT, BUTTON_A}) {
         press(button);
     }
     ASSERT_EQ(std::string(entry_name, 4), "ACE ");
-    session_run(12, FRAME_MS);
+    harness_run(12, FRAME_MS);
     save_screen("name_entry");
 }
 
@@ -332,19 +333,19 @@ protected:
         // Eight seconds of the background first, so its clouds have drifted in as they have when a boss comes.
         write_level(level, "0|B||" + std::to_string(boss.background) + "\n80|E|" + keyword + "|" +
                                std::to_string(boss.strength) + "\n");
-        session_start();
+        harness_start();
         reach_main_menu();
-        inject_press(session_frame(), BUTTON_A);
+        inject_press(harness_frames(), BUTTON_A);
         ASSERT_TRUE(run_until([] { return state_main == ST_PLAYING && player != nullptr; }, 100));
         // The empty stages end the way a shot-down boss ends its own.
         for (int n = 1; n < level; n++) {
             player_data()->bossmode = BOSS_DEFEATED;
-            session_run(1, FRAME_MS);
+            harness_run(1, FRAME_MS);
         }
         ASSERT_EQ(player_data()->level, level);
         // From the middle of the bottom to the right end of its weave.
-        weave_start = session_frame() + WEAVE_FRAMES / 2;
-        inject_press(session_frame(), BUTTON_RIGHT, WEAVE_FRAMES / 2);
+        weave_start = harness_frames() + WEAVE_FRAMES / 2;
+        inject_press(harness_frames(), BUTTON_RIGHT, WEAVE_FRAMES / 2);
     }
 
     // Frames of the fight. The ship weaves 96 pixels to and fro under the middle of the screen, so aimed shots
@@ -353,11 +354,11 @@ protected:
     {
         return run_until(
             [&done] {
-                const int f = session_frame() - weave_start;
+                const int f = harness_frames() - weave_start;
                 if (f >= 0 && f % (2 * WEAVE_FRAMES) == 0)
-                    inject_press(session_frame(), BUTTON_LEFT, WEAVE_FRAMES);
+                    inject_press(harness_frames(), BUTTON_LEFT, WEAVE_FRAMES);
                 else if (f >= 0 && f % (2 * WEAVE_FRAMES) == WEAVE_FRAMES)
-                    inject_press(session_frame(), BUTTON_RIGHT, WEAVE_FRAMES);
+                    inject_press(harness_frames(), BUTTON_RIGHT, WEAVE_FRAMES);
                 player_data()->lives = PLAYER_START_LIVES;
                 return done();
             },
@@ -374,7 +375,7 @@ protected:
         };
         // Fire opens as the block drops to its resting place, so the first picture shows it whole.
         ASSERT_TRUE(fight_until([&] { return state() >= 3; }, 1000));
-        inject_button(session_frame(), BUTTON_A, true);
+        inject_button(harness_frames(), BUTTON_A, true);
         const auto fighting = [&] {
             return state() >= 4 && parts[PART_TOP_LEFT]->x >= 0 &&
                    parts[PART_TOP_RIGHT]->x + parts[PART_TOP_RIGHT]->w <= SCREEN_W && ship_solid() &&
@@ -413,7 +414,7 @@ TEST_P(BossReview, Boss02)
     const auto state = [] { return boss02_body() ? boss02_body()->state : -1; };
     // Fire opens on the way back from the first swing, so the body is still whole when its arms come out.
     ASSERT_TRUE(fight_until([&] { return state() >= 5; }, 1500));
-    inject_button(session_frame(), BUTTON_A, true);
+    inject_button(harness_frames(), BUTTON_A, true);
     // The arms curled for a while below the body and a spiral volley well under way.
     const auto arms_out = [&](int in_state) {
         return state() == in_state && boss02_body()->timer <= 50 &&
@@ -426,9 +427,9 @@ TEST_P(BossReview, Boss02)
     // Shot down to its damaged picture; the ship holds fire until the next spiral volley, so the body is still
     // there when its arms come out again.
     ASSERT_TRUE(fight_until([] { return boss02_body() && boss02_body()->damaged == 1; }, 2000));
-    inject_button(session_frame(), BUTTON_A, false);
+    inject_button(harness_frames(), BUTTON_A, false);
     ASSERT_TRUE(fight_until([&] { return state() == 6; }, 1000));
-    inject_button(session_frame(), BUTTON_A, true);
+    inject_button(harness_frames(), BUTTON_A, true);
     ASSERT_TRUE(fight_until([&] { return arms_out(8); }, 300));
     save_screen("boss02_damaged");
 }

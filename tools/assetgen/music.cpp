@@ -777,7 +777,7 @@ struct Composer {
         for (int k = 0; k < 5; ++k)
             phrases[size_t(k)] =
                 compose(Sec(k), st.energy_base + (Sec(k) == Sec::chorus ? 1 : 0), mix_seed(st.seed, uint32_t(k)));
-        // Kept inside the lead's three octaves, so no line is ever folded: the top of the melody is the
+        // Held inside the lead's three octaves, so no line is ever folded: the top of the melody is the
         // twelfth degree, 21 semitones over the tonic at most.
         const int tonic = tonic_at(st.ruvo ? 48 : 51);
         for (int pos = 0; pos < int(song.size()); ++pos) {

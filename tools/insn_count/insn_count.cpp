@@ -3,9 +3,6 @@
 // ...) and in libm. qemu-arm -plugin ./libqorv_insn_count.so,maps=FILE PROGRAM ...: FILE is the
 // program's memory map as the guest sees it (qorv_stage_frames writes it before the first mark).
 // Prints one line at exit: "instructions N softfloat N libm N".
-//
-// Debian's qemu-user takes plugins but ships neither plugins nor the API's header: the few entry
-// points used here are declared below, as QEMU's plugin API (version 1, QEMU 7) defines them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,30 +15,7 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-using qemu_plugin_id_t = uint64_t;
-struct qemu_plugin_tb;
-struct qemu_plugin_insn;
-struct qemu_info_t;
-enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS };
-enum qemu_plugin_op { QEMU_PLUGIN_INLINE_ADD_U64 };
-using qemu_plugin_vcpu_tb_trans_cb_t = void (*)(qemu_plugin_id_t, qemu_plugin_tb *);
-using qemu_plugin_vcpu_udata_cb_t = void (*)(unsigned int, void *);
-using qemu_plugin_udata_cb_t = void (*)(qemu_plugin_id_t, void *);
-void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
-void qemu_plugin_register_vcpu_tb_exec_cb(qemu_plugin_tb *tb, qemu_plugin_vcpu_udata_cb_t cb,
-                                          qemu_plugin_cb_flags flags, void *userdata);
-void qemu_plugin_register_vcpu_tb_exec_inline(qemu_plugin_tb *tb, qemu_plugin_op op, void *ptr, uint64_t imm);
-void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void *userdata);
-size_t qemu_plugin_tb_n_insns(const qemu_plugin_tb *tb);
-uint64_t qemu_plugin_tb_vaddr(const qemu_plugin_tb *tb);
-qemu_plugin_insn *qemu_plugin_tb_get_insn(const qemu_plugin_tb *tb, size_t idx);
-const char *qemu_plugin_insn_symbol(const qemu_plugin_insn *insn);
-void qemu_plugin_outs(const char *string);
-__attribute__((visibility("default"))) extern const int qemu_plugin_version;
-__attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info,
-                                                               int argc, char **argv);
-}
+#include "tools/insn_count/qemu_plugin_api.h"
 
 const int qemu_plugin_version = 1;
 

@@ -19,7 +19,7 @@
 
 extern "C" __attribute__((noinline, used)) void qorv_measure_mark()
 {
-    // Kept as a call of its own, so that the plugin sees its code run.
+    // A call of its own, so that the plugin sees its code run.
     asm volatile("" ::: "memory");
 }
 
@@ -37,16 +37,16 @@ int main(int argc, char **argv)
     }
     const int frames = std::atoi(argv[1]);
     data_dir = QORV_TEST_DATA_DIR;
-    session_start();
+    harness_start();
     for (int f = 0; f < 3000 && !(state_main == ST_MENU && state_sub == MENU_MAIN); f++) {
         if (f % 40 == 0)
-            inject_press(session_frame(), PAD_A, 2);
-        session_run(1, frame_ms);
+            inject_press(harness_frames(), PAD_A, 2);
+        harness_run(1, frame_ms);
     }
-    session_run(60, frame_ms);
-    inject_press(session_frame(), PAD_A, 2);
+    harness_run(60, frame_ms);
+    inject_press(harness_frames(), PAD_A, 2);
     for (int f = 0; f < 600 && !(state_main == ST_PLAYING && !state_init && player); f++)
-        session_run(1, frame_ms);
+        harness_run(1, frame_ms);
     if (state_main != ST_PLAYING || !player) {
         std::fprintf(stderr, "stage 1 did not start\n");
         return 1;
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
         if (p->lives < 3)
             p->lives = 3;
         keys[keymap[KEY_FIRE]] = 1;
-        session_run(1, frame_ms);
+        harness_run(1, frame_ms);
     }
     qorv_measure_mark();
     std::printf("frames %d score %d sprites %d screen %016llx\n", frames, static_cast<int>(p->score),

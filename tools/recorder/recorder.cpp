@@ -19,11 +19,12 @@
 #include <string>
 
 #include "core/data_dir.h"
-#include "core/session.h"
 #include "core/state.h"
-#include "frontend/hiscore.h"
+#include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
-#include "platform/platform.h"
+#include "game/main.h"
+#include "game/session.h"
+#include "platform/clock.h"
 #include "player/player.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"

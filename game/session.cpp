@@ -1,0 +1,332 @@
+// Sessions: the recording every run makes of itself, and playback and verification of a recording.
+#include "game/session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "core/data_dir.h"
+#include "core/state.h"
+#include "player/player.h"
+#include "sprite/sprite.h"
+#include "stage/stage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Version 2 checkpoints: the hash of the screen bands of the frames since the last checkpoint, and the
+// band the next frame hashes.
+uint64_t bands_hash = HASH_START;
+int band = 0;
+
+void bands_restart()
+{
+    bands_hash = HASH_START;
+    band = 0;
+}
+
+// FNV-1a over whole 32-bit words where the row allows it: on the console's CPU a word a step costs a
+// fraction of a byte a step, and the rows of a screen are word-aligned.
+uint64_t hash_row(uint64_t h, const uint8_t *row, size_t size)
+{
+    constexpr uint64_t prime = 0x100000001b3ull;
+    if (reinterpret_cast<uintptr_t>(row) % 4 != 0)
+        return hash_bytes(h, row, size);
+    const auto *p = static_cast<const uint8_t *>(__builtin_assume_aligned(row, 4));
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, p + i, 4);
+        h = (h ^ word) * prime;
+    }
+    return hash_bytes(h, p + i, size - i);
+}
+
+// Hashes `rows` rows of the screen from `first` on (those inside it) into `h`.
+void hash_screen_rows(uint64_t &h, int first, int rows, bool words)
+{
+    if (screen == nullptr)
+        return;
+    if (SDL_MUSTLOCK(screen))
+        SDL_LockSurface(screen);
+    const size_t row_bytes = size_t(screen->w) * screen->format->BytesPerPixel;
+    const int end = std::min(first + rows, screen->h);
+    const auto *row = static_cast<const uint8_t *>(screen->pixels) + ptrdiff_t(first) * screen->pitch;
+    for (int y = first; y < end; y++, row += screen->pitch)
+        h = words ? hash_row(h, row, row_bytes) : hash_bytes(h, row, row_bytes);
+    if (SDL_MUSTLOCK(screen))
+        SDL_UnlockSurface(screen);
+}
+
+constexpr char last_session_name[] = "last-session.qrp";
+
+// What the data directory ships, as opposed to what the player's runs leave in it.
+constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg", ".jpeg", ".bmp", ".dat",
+                                                                  ".wav", ".ogg", ".mod", ".s3m", ".xm"};
+
+// A replay bigger than this is no recording of ours (an hour of play is about 4 MB).
+constexpr uintmax_t max_replay_size = 64u << 20;
+
+struct SESSION {
+    // The file the player asked for, or empty.
+    std::string record_path;
+    // Written quietly: a data directory that cannot be written leaves it unwritten.
+    std::string last_path;
+    std::string replay_path;
+    bool verify = false;
+    bool reported_mismatch = false;
+    // The recording was written (at the end, or by the exit handler after a FATAL line).
+    bool written = false;
+};
+
+SESSION session;
+
+// A shipped file larger than this is hashed as if it could not be read.
+constexpr size_t max_data_file_size = 256u << 20;
+
+// False when the recording asked for could not be written (said on stderr).
+bool write_recording()
+{
+    if (session.written)
+        return true;
+    session.written = true;
+    replay_record_finish(nullptr);
+    const std::string bytes = replay_record_bytes();
+    bool ok = true;
+    if (!session.record_path.empty() && !write_file_atomically(session.record_path, bytes)) {
+        std::fprintf(stderr, "cannot write the recording %s: %s\n", session.record_path.c_str(),
+                     std::strerror(errno));
+        ok = false;
+    }
+    if (!session.last_path.empty())
+        write_file_atomically(session.last_path, bytes);
+    return ok;
+}
+
+void write_recording_at_exit()
+{
+    write_recording();
+}
+
+[[noreturn]] void refuse(const std::string &path, const std::string &reason)
+{
+    std::fprintf(stderr, "replay %s: %s\n", path.c_str(), reason.c_str());
+    std::exit(2);
+}
+
+void start_playback(const OPTIONS &o)
+{
+    const std::string &path = o.replay;
+    std::string bytes;
+    std::string why;
+    switch (read_file_limited(path, max_replay_size, bytes, why)) {
+    case READ_MISSING:
+        refuse(path, std::string("cannot read: ") + std::strerror(ENOENT));
+    case READ_REFUSED:
+        refuse(path, why);
+    default:
+        break;
+    }
+    REPLAY_FILE file;
+    const std::string problem = replay_parse(bytes, file);
+    if (!problem.empty())
+        refuse(path, problem);
+    if (file.header.episode != episode_name())
+        refuse(path, "recorded with " + file.header.episode + ", this is " + episode_name());
+    if (file.header.data_hash != data_files_hash())
+        refuse(path, "recorded with other data files than " + std::string(data_dir));
+    session.replay_path = path;
+    session.verify = o.verify;
+    if (o.verify) {
+        // Headless and unpaced: nothing to show, and nothing to hear unless an audio driver is asked
+        // for (a test mixes the sound beside the game to show that it changes nothing).
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    bands_restart();
+    replay_play_start(std::move(file), !o.verify);
+}
+
+void start_recording(const std::string &record_path, const std::string &last_path, bool sandboxed)
+{
+    session.record_path = record_path;
+    session.last_path = last_path;
+    const REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
+    bands_restart();
+    replay_record_start(header);
+    // Also after a FATAL line, which ends the program through exit.
+    std::atexit(write_recording_at_exit);
+}
+
+// Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
+void hash_value(uint64_t &h, const auto &v)
+{
+    h = hash_bytes(h, &v, sizeof v);
+}
+
+[[noreturn]] void playback_fails(const std::string &what)
+{
+    std::fprintf(stderr, "replay %s: %s\n", session.replay_path.c_str(), what.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
+void session_begin(const OPTIONS &o)
+{
+    if (!o.replay.empty()) {
+        start_playback(o);
+        return;
+    }
+    // A file that cannot be written is better known before the game than after it.
+    if (!o.record.empty() && !file_writable_atomically(o.record)) {
+        std::fprintf(stderr, "cannot write the recording %s: %s\n", o.record.c_str(), std::strerror(errno));
+        std::exit(2);
+    }
+    start_recording(o.record, player_file(last_session_name), false);
+}
+
+void session_begin_sandboxed(const std::string &path)
+{
+    start_recording(path, "", true);
+}
+
+void session_frame_end()
+{
+    if (!replay_recording() && !replay_playing())
+        return;
+    if (replay_check_version() >= 2 && screen != nullptr) {
+        const int rows = (screen->h + int(REPLAY_CHECK_FRAMES) - 1) / int(REPLAY_CHECK_FRAMES);
+        hash_screen_rows(bands_hash, band * rows, rows, true);
+        band++;
+    }
+    const REPLAY_STEP step = replay_frame_end(session_check);
+    switch (step.result) {
+    case REPLAY_FINISHED:
+        set_state(ST_QUIT, 0, 1);
+        break;
+    case REPLAY_CUT:
+        std::fprintf(stderr, "replay %s: cut short after frame %u\n", session.replay_path.c_str(), step.frame);
+        std::exit(session.verify ? 2 : 0);
+    case REPLAY_DRIFT:
+        playback_fails("drifts at frame " + std::to_string(step.frame) +
+                       ": the game reads the clock or its events other than recorded");
+    case REPLAY_MISMATCH: {
+        const bool state_same = step.recorded.state_hash == step.replayed.state_hash;
+        const std::string what = "frame " + std::to_string(step.frame) + " differs" +
+                                 (state_same ? " on screen" : "") + ": recorded " +
+                                 replay_summary_text(step.recorded.summary) + "; replayed " +
+                                 replay_summary_text(step.replayed.summary);
+        if (session.verify)
+            playback_fails(what);
+        if (!session.reported_mismatch)
+            std::fprintf(stderr, "replay %s: %s\n", session.replay_path.c_str(), what.c_str());
+        session.reported_mismatch = true;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int session_end()
+{
+    if (replay_recording()) {
+        const REPLAY_CHECK last = session_check();
+        replay_record_finish(&last);
+        return write_recording() ? 0 : 1;
+    }
+    if (!replay_playing())
+        return 0;
+    const REPLAY_STEP at = replay_play_position();
+    if (at.result != REPLAY_FINISHED)
+        playback_fails("the game ends at frame " + std::to_string(at.frame) + ", the recording goes on");
+    if (session.verify)
+        std::printf("replay %s: %u frames, %u checkpoints match\n", session.replay_path.c_str(), at.frame,
+                    at.checks);
+    return session.reported_mismatch ? 1 : 0;
+}
+
+REPLAY_CHECK session_check()
+{
+    REPLAY_CHECK c{};
+    uint64_t h = HASH_START;
+    const PLAYER *ship = nullptr;
+    int32_t count = 0;
+    for (const SPRITE *s = sprites; s != nullptr; s = s->next) {
+        hash_value(h, s->type);
+        hash_value(h, s->x);
+        hash_value(h, s->y);
+        hash_value(h, s->frame);
+        hash_value(h, s->flags);
+        // `player` outlives its sprite; only the ship in the list is asked for its record.
+        if (s == player && s->type == SP_PLAYER && s->data != nullptr)
+            ship = static_cast<const PLAYER *>(s->data);
+        count++;
+    }
+    c.summary = REPLAY_SUMMARY{ship != nullptr ? ship->score : last_score,
+                               ship != nullptr ? ship->lives : 0,
+                               ship != nullptr ? ship->level : 0,
+                               state_main,
+                               state_sub,
+                               count};
+    for (int32_t v : {c.summary.score, c.summary.lives, c.summary.level, c.summary.state, c.summary.sub})
+        hash_value(h, v);
+    c.state_hash = h;
+
+    if (replay_check_version() >= 2) {
+        c.screen_hash = bands_hash;
+        bands_restart();
+    } else {
+        c.screen_hash = HASH_START;
+        if (screen != nullptr)
+            hash_screen_rows(c.screen_hash, 0, screen->h, false);
+    }
+    return c;
+}
+
+uint64_t data_files_hash()
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    const fs::path root(data_dir);
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (std::find(shipped_extensions.begin(), shipped_extensions.end(), ext) != shipped_extensions.end())
+            files.push_back(it->path().lexically_relative(root));
+    }
+    std::sort(files.begin(), files.end());
+    uint64_t h = HASH_START;
+    std::string bytes;
+    for (const fs::path &rel : files) {
+        const std::string name = rel.generic_string();
+        h = hash_bytes(h, name.c_str(), name.size() + 1);
+        std::string why;
+        if (read_file_limited((root / rel).string(), max_data_file_size, bytes, why) != READ_DONE)
+            bytes.clear();
+        hash_value(h, uint64_t(bytes.size()));
+        h = hash_bytes(h, bytes.data(), bytes.size());
+    }
+    return h;
+}
+
+std::string episode_name()
+{
+    std::string name = fs::path(data_dir).filename().string();
+    if (name.empty())
+        name = fs::path(data_dir).parent_path().filename().string();
+    if (!name.empty() && name[0] == '_')
+        name.erase(0, 1);
+    return name;
+}

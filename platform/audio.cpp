@@ -1,0 +1,123 @@
+// The sound device through SDL_mixer: 22050 Hz, 16-bit stereo, short buffers.
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "qorv_config.h"
+
+bool plat_audio_open(int channels)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+        return false;
+    if (Mix_OpenAudio(22050, AUDIO_S16, 2, 256) < 0)
+        return false;
+    plat_audio_is_open();
+    if (qorv_config::standard_mixer)
+        plat_music_standard_mixer();
+    Mix_AllocateChannels(channels);
+    return true;
+}
+
+bool plat_music_standard_mixer()
+{
+    // MikMod's md_mode bit of its high-quality mixer; interpolation and surround stay as SDL_mixer set them
+    // (the standard mixer with them sounds nearer the high-quality one, for a tenth more of its cost).
+    constexpr uint16_t hq_mixer = 0x0010;
+    // SDL_mixer may have MikMod as a library of its own or within itself: its symbols are found either way.
+    void *mikmod = dlopen("libmikmod.so.3", RTLD_LAZY | RTLD_NOLOAD);
+    void *from = mikmod != nullptr ? mikmod : RTLD_DEFAULT;
+    auto *mode = static_cast<uint16_t *>(dlsym(from, "md_mode"));
+    auto *reset = reinterpret_cast<int (*)(const char *)>(dlsym(from, "MikMod_Reset"));
+    bool done = false;
+    if (mode != nullptr && reset != nullptr) {
+        SDL_LockAudio();
+        *mode = static_cast<uint16_t>(*mode & ~hq_mixer);
+        // MikMod picks its mixer when its driver starts: started again, it takes the new mode.
+        done = reset("") == 0;
+        SDL_UnlockAudio();
+    }
+    if (mikmod != nullptr)
+        dlclose(mikmod);
+    return done;
+}
+
+bool plat_audio_is_open()
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+void plat_audio_volume(int v)
+{
+    Mix_Volume(-1, v);
+    Mix_VolumeMusic(v);
+}
+
+AUDIO_EFFECT *plat_effect_load(const char *path)
+{
+    return Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1);
+}
+
+void plat_effect_free(AUDIO_EFFECT *effect)
+{
+    Mix_FreeChunk(effect);
+}
+
+void plat_effect_play(int channel, AUDIO_EFFECT *effect)
+{
+    Mix_PlayChannel(channel, effect, 0);
+}
+
+void plat_effect_volume(AUDIO_EFFECT *effect, int v)
+{
+    Mix_VolumeChunk(effect, v);
+}
+
+AUDIO_TRACK *plat_track_load(const char *path)
+{
+    const std::string name = path;
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ogg") == 0)
+        return Mix_LoadMUS(path);
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    if (!in)
+        return nullptr;
+    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        return nullptr;
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr)
+        return nullptr;
+    // The player keeps nothing of the bytes it was given.
+    Mix_Music *loaded = Mix_LoadMUS_RW(rw);
+    SDL_RWclose(rw);
+    return loaded;
+}
+
+void plat_track_free(AUDIO_TRACK *track)
+{
+    Mix_FreeMusic(track);
+}
+
+bool plat_track_play(AUDIO_TRACK *track)
+{
+    return Mix_PlayMusic(track, -1) == 0;
+}
+
+bool plat_track_playing()
+{
+    return Mix_PlayingMusic() != 0;
+}
+
+void plat_track_halt()
+{
+    Mix_HaltMusic();
+}

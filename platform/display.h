@@ -1,0 +1,42 @@
+// Our stand-in for the console's display: the 320x240 screen, enlarged on a desktop, in a window or the
+// full screen. This layer is the only place that knows the game is not running on the handheld.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// Told after the player switched between full screen and window.
+void plat_set_display_listener(void (*changed)());
+// Alt+Enter and F11: switches between full screen and window where the display is enlarged.
+void plat_display_toggle();
+// Some X servers take the focus away and give it back at once when the display switches: true for a
+// moment after a switch, so that such a loss of focus does not pause the game.
+bool plat_display_just_switched();
+
+// True when there is no screen to show the game on, so that SDL would draw it as text in the
+// terminal: no X or Wayland display, no framebuffer, or (once SDL's video is up) a text driver.
+// A video driver the user named in SDL_VIDEODRIVER is always taken as it is.
+bool plat_display_missing();
+
+// The title of the window on a desktop; set before the display opens.
+void plat_set_title(const char *title);
+
+// Opens the display and returns the 320x240 surface the game draws on.
+SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags);
+
+// Full screen (1) or an enlarged window (0) on a desktop. Set before the display opens it picks the
+// first mode (without it the build's choice holds); afterwards it switches at once. Where the game
+// has the whole display (the console, the dummy driver) nothing changes.
+void plat_set_fullscreen(int on);
+int plat_fullscreen();
+
+// Writes the surface as a BMP file; nothing when the file cannot be made.
+void plat_save_bmp(SDL_Surface *surface, const char *file);
+
+// Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
+int plat_flip(SDL_Surface *surface);
+
+// Copies a 16-bit surface onto a 16-bit display enlarged `factor` times, nearest pixel, its top
+// left corner at (x, y) of the display; used by plat_flip on desktops. Both surfaces must fit.
+void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int y);
