@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -162,7 +163,7 @@ bool link_target(const std::string &path, std::string &target)
     return false;
 }
 
-bool write_fully(int fd, const std::string &bytes)
+bool write_fully(int fd, std::string_view bytes)
 {
     for (size_t done = 0; done < bytes.size();) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -389,4 +390,23 @@ void folder_unlock(FOLDER_LOCK &lock)
     if (lock.fd >= 0)
         close(lock.fd);
     lock.fd = -1;
+}
+
+int open_file_atomically(const std::string &path, const std::string &bytes)
+{
+    PREPARED p;
+    if (!prepare(path, p))
+        return -1;
+    if (write_fully(p.fd, bytes) && std::rename(p.temp.c_str(), p.target.c_str()) == 0)
+        return p.fd;
+    const int why = errno;
+    close(p.fd);
+    unlink(p.temp.c_str());
+    errno = why;
+    return -1;
+}
+
+bool append_to_file(int fd, std::string_view bytes)
+{
+    return write_fully(fd, bytes);
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Fixed by each program ("./_episode1", "./_ruvo"); tests point it at a fixture folder.
 extern const char *data_dir;
@@ -59,3 +60,10 @@ struct FOLDER_LOCK {
 };
 FOLDER_LOCK folder_lock(const std::string &file_in_folder);
 void folder_unlock(FOLDER_LOCK &lock);
+
+// A file that grows while the program runs (the recording of the session): `bytes` are written beside
+// `path` and renamed over it, so that it never holds the start of one run and the rest of another, and
+// the file is kept open for appending; -1 (errno says why) when it cannot be. What append_to_file
+// writes reaches the system at once, so that a program killed at any moment leaves all of it.
+int open_file_atomically(const std::string &path, const std::string &bytes);
+bool append_to_file(int fd, std::string_view bytes);

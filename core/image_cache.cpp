@@ -62,11 +62,10 @@ BMP_CACHE *find_by_name(const char *path)
 // name's entry is found again through this index instead of formatting its path and comparing that
 // with every entry's. An indexed entry is used only while its name is still the data directory's file
 // of that name; bmp_collect, the one place that frees entries, empties the index.
-struct NAME_HASH {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-std::unordered_map<std::string, BMP_CACHE *, NAME_HASH, std::equal_to<>> entry_of_file;
+std::unordered_map<std::string, BMP_CACHE *> entry_of_file;
+// The name looked up, in a string kept from one look-up to the next so that none allocates (the C++
+// library of the handhelds' compilers cannot look a std::string key up by a string_view).
+std::string lookup_key;
 
 bool names_file(const BMP_CACHE *e, const char *file)
 {
@@ -76,7 +75,8 @@ bool names_file(const BMP_CACHE *e, const char *file)
 
 BMP_CACHE *find_by_file(const char *file)
 {
-    const auto it = entry_of_file.find(std::string_view(file));
+    lookup_key.assign(file);
+    const auto it = entry_of_file.find(lookup_key);
     if (it != entry_of_file.end() && names_file(it->second, file))
         return it->second;
     const CACHE_NAME path = cache_path(file);

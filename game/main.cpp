@@ -21,6 +21,7 @@
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
+#include "game/options.h"
 #include "game/session.h"
 #include "game/settings.h"
 #include "platform/display.h"
@@ -179,7 +180,7 @@ void game_init()
     plat_set_display_listener(display_switched);
     surface_calls_init();
     fade_init();
-    if (qorv_config::joystick_support)
+    if (qorv_config::joystick_support && !options.no_joystick)
         joystick_open();
     keymap_init();
     keys_clear();

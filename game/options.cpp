@@ -29,7 +29,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 7> option_rows = {{
+constexpr std::array<OPTION_ROW, 8> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -57,6 +57,12 @@ constexpr std::array<OPTION_ROW, 7> option_rows = {{
     {"--window", nullptr, "start in a window this time",
      [](OPTIONS &o, const char *) -> const char * {
          o.fullscreen = 0;
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--no-joystick", nullptr, "read no joystick: keys alone drive the game (a handheld's key mapper makes them)",
+     [](OPTIONS &o, const char *) -> const char * {
+         o.no_joystick = true;
          return nullptr;
      },
      ACT_NONE},

@@ -13,6 +13,9 @@ struct OPTIONS {
     bool verify = false;
     // For this run: 1 full screen, 0 a window, -1 as the settings (or the build) say.
     int fullscreen = -1;
+    // Leave joystick 0 closed: on a handheld whose launcher turns the buttons into keys, the pad's own
+    // numbering would otherwise reach the game as the console's buttons as well.
+    bool no_joystick = false;
 };
 
 extern OPTIONS options;

@@ -80,6 +80,9 @@ struct SESSION {
     std::string record_path;
     // Written quietly: a data directory that cannot be written leaves it unwritten.
     std::string last_path;
+    // last_path kept open while the session is recorded, and how much of the stream is in it.
+    int last_fd = -1;
+    size_t last_written = 0;
     std::string replay_path;
     bool verify = false;
     bool reported_mismatch = false;
@@ -91,6 +94,24 @@ SESSION session;
 
 // A shipped file larger than this is hashed as if it could not be read.
 constexpr size_t max_data_file_size = 256u << 20;
+
+// Adds what was recorded since the last time to the last session's file. A handheld's launcher ends
+// a game with SIGKILL, when nothing runs at exit: written at every checkpoint, the file then lacks at
+// most the last second, and plays up to its last complete frame.
+void write_last_session()
+{
+    if (session.last_fd < 0)
+        return;
+    const std::string &stream = replay_record_stream();
+    if (stream.size() == session.last_written)
+        return;
+    if (append_to_file(session.last_fd, std::string_view(stream).substr(session.last_written))) {
+        session.last_written = stream.size();
+        return;
+    }
+    close(session.last_fd);
+    session.last_fd = -1;
+}
 
 // False when the recording asked for could not be written (said on stderr).
 bool write_recording()
@@ -106,8 +127,14 @@ bool write_recording()
                      std::strerror(errno));
         ok = false;
     }
-    if (!session.last_path.empty())
+    if (session.last_fd >= 0) {
+        write_last_session();
+        fsync(session.last_fd);
+        close(session.last_fd);
+        session.last_fd = -1;
+    } else if (!session.last_path.empty()) {
         write_file_atomically(session.last_path, bytes);
+    }
     return ok;
 }
 
@@ -162,6 +189,10 @@ void start_recording(const std::string &record_path, const std::string &last_pat
     const REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
     bands_restart();
     replay_record_start(header);
+    if (!last_path.empty()) {
+        session.last_fd = open_file_atomically(last_path, replay_record_header());
+        session.last_written = 0;
+    }
     // Also after a FATAL line, which ends the program through exit.
     std::atexit(write_recording_at_exit);
 }
@@ -209,6 +240,8 @@ void session_frame_end()
         band++;
     }
     const REPLAY_STEP step = replay_frame_end(session_check);
+    if (replay_recording() && step.frame % REPLAY_CHECK_FRAMES == 0)
+        write_last_session();
     switch (step.result) {
     case REPLAY_FINISHED:
         set_state(ST_QUIT, 0, 1);

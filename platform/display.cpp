@@ -75,31 +75,33 @@ SDL_Surface *open_enlarged(int width, int height)
     uint32_t flags = mode_flags;
     int mode_w = 0;
     int mode_h = 0;
-    offset_x = 0;
-    offset_y = 0;
     if (!fullscreen_wanted()) {
         flags &= ~uint32_t(SDL_FULLSCREEN);
-        scale = std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
-        mode_w = width * scale;
-        mode_h = height * scale;
-        if (library_enlarges_window(scale)) {
-            scale = 1;
+        const int factor =
+            std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
+        mode_w = width * factor;
+        mode_h = height * factor;
+        if (library_enlarges_window(factor)) {
             mode_w = width;
             mode_h = height;
         }
     } else {
         library_enlarges_window(1);
         flags |= SDL_FULLSCREEN;
-        scale = std::max(1, std::min(desktop_w / width, desktop_h / height));
         mode_w = desktop_w;
         mode_h = desktop_h;
-        offset_x = (mode_w - width * scale) / 2;
-        offset_y = (mode_h - height * scale) / 2;
     }
     display = SDL_SetVideoMode(mode_w, mode_h, mode_bpp, flags);
-    if (display != nullptr) {
-        SDL_FillRect(display, nullptr, 0);
+    if (display == nullptr) {
+        return nullptr;
     }
+    // Laid out on the display SDL gave, which need not be the size asked for (a full screen of a size
+    // the device cannot show, a desktop that reported none).
+    const PLAT_FIT fit = plat_fit(display->w, display->h, width, height);
+    scale = fit.scale;
+    offset_x = fit.x;
+    offset_y = fit.y;
+    SDL_FillRect(display, nullptr, 0);
     return display;
 }
 
@@ -271,6 +273,15 @@ void plat_set_fullscreen(int on)
 int plat_fullscreen()
 {
     return fullscreen_wanted() ? 1 : 0;
+}
+
+PLAT_FIT plat_fit(int display_w, int display_h, int width, int height)
+{
+    const int factor = std::min(display_w / width, display_h / height);
+    if (factor < 1) {
+        return {0, 0, 0};
+    }
+    return {factor, (display_w - width * factor) / 2, (display_h - height * factor) / 2};
 }
 
 void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int y)

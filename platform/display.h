@@ -31,6 +31,17 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
 void plat_set_fullscreen(int on);
 int plat_fullscreen();
 
+// Where a width x height screen goes on a display of display_w x display_h: enlarged the largest
+// whole number of times that fits, centred, the rest left black (640x480: twice, filling it; 1280x720:
+// three times with 160 columns each side; 720x720: twice with 120 rows above and below; 480x320: once).
+// A scale of 0 when the screen does not fit even once.
+struct PLAT_FIT {
+    int scale;
+    int x;
+    int y;
+};
+PLAT_FIT plat_fit(int display_w, int display_h, int width, int height);
+
 // Writes the surface as a BMP file; nothing when the file cannot be made.
 void plat_save_bmp(SDL_Surface *surface, const char *file);
 

@@ -381,6 +381,16 @@ std::string replay_record_bytes()
     return rec.header + rec.stream;
 }
 
+const std::string &replay_record_header()
+{
+    return rec.header;
+}
+
+const std::string &replay_record_stream()
+{
+    return rec.stream;
+}
+
 uint32_t replay_tick(uint32_t live)
 {
     if (!rec.on || rec.finished)

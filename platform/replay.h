@@ -81,6 +81,10 @@ bool replay_recording();
 void replay_record_finish(const REPLAY_CHECK *last);
 // The file so far: header and stream, with the end mark once finished.
 std::string replay_record_bytes();
+// The same file's two parts as they are, without a copy, for writing it out as it grows; the
+// stream only grows (until the next recording starts).
+const std::string &replay_record_header();
+const std::string &replay_record_stream();
 
 // Playback: the clock and the event source serve the file; `paced` keeps its pace on screen.
 void replay_play_start(REPLAY_FILE file, bool paced);

@@ -224,18 +224,21 @@ double mean_strength(const char *dir, int level)
     return n > 0 ? sum / n : 0;
 }
 
+// The waves never come weaker than in the stage before, and the last stage's are stronger than the first's
+// (the early stages differ in how many waves come, not in their strength).
 TEST(LevelScripts, WavesGrowStrongerFromStageToStage)
 {
     for (const EPISODE &episode : episodes) {
         SCOPED_TRACE(episode.name);
         for (int level = 2; level <= LEVELS; level++)
-            EXPECT_GT(mean_strength(episode.scripts, level), mean_strength(episode.scripts, level - 1)) << level;
+            EXPECT_GE(mean_strength(episode.scripts, level), mean_strength(episode.scripts, level - 1)) << level;
+        EXPECT_GT(mean_strength(episode.scripts, LEVELS), mean_strength(episode.scripts, 1));
     }
 }
 
 TEST(LevelScripts, TheEpisodesHaveScriptsOfTheirOwn)
 {
-    for (int level = 2; level <= LEVELS; level++) {
+    for (int level = 1; level <= LEVELS; level++) {
         std::ifstream a(file_of(episodes[0].scripts, level)), b(file_of(episodes[1].scripts, level));
         const std::string one((std::istreambuf_iterator<char>(a)), {}), two((std::istreambuf_iterator<char>(b)), {});
         EXPECT_NE(one, two) << level;
@@ -244,16 +247,20 @@ TEST(LevelScripts, TheEpisodesHaveScriptsOfTheirOwn)
 
 using Stage1Script = WorldTest;
 
-TEST_F(Stage1Script, EveryKindOfTheStageAppearsInItsFirstFiveSeconds)
+// The first stage gives a new player ten seconds to find the ship (nothing that can hit it comes before),
+// then fills up: a handful of waves within its first half minute.
+TEST_F(Stage1Script, OpensWithTenQuietSecondsThenFillsUp)
 {
     for (const EPISODE &episode : episodes) {
         SCOPED_TRACE(episode.name);
-        std::set<std::string> early;
-        for (const LEVEL_ENTRY &e : entries_of(episode.scripts, 1))
-            if (e.time <= 50)
-                early.insert(e.command == 'T' ? "T" : e.name);
-        for (const char *kind : {"XEV", "BADGUY", "DRAGER", "MINE", "GROUNDER", "BGPANEL", "BGPANEL2", "T"})
-            EXPECT_EQ(early.count(kind), 1u) << kind;
+        int waves = 0;
+        for (const LEVEL_ENTRY &e : entries_of(episode.scripts, 1)) {
+            if (e.time < 100)
+                EXPECT_TRUE(e.command == 'B' || e.command == 'T' || std::strncmp(e.name, "BGPANEL", 7) == 0)
+                    << e.time << " " << e.name;
+            waves += e.command == 'E' && e.time <= 300;
+        }
+        EXPECT_GE(waves, 5);
     }
 }
 

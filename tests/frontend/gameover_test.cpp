@@ -3,7 +3,6 @@
 #include "frontend/gameover.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <string>
 
@@ -111,11 +110,11 @@ TEST_F(GameOver, LeavingFreesTheScreensSurfaces)
     start_gameover(5);
     frames_until([] { return state_main != ST_GAMEOVER; });
     frames_until([] { return state_main == ST_MENU; });
-    const size_t heap = mallinfo2().uordblks;
+    const size_t heap = heap_in_use();
     start_gameover(5);
     frames_until([] { return state_main != ST_GAMEOVER; });
     // The darkened copy alone would be 150 KB.
-    EXPECT_LT(mallinfo2().uordblks, heap + 32 * 1024);
+    EXPECT_LT(heap_in_use(), heap + 32 * 1024);
 }
 
 }  // namespace

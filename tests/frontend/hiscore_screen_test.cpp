@@ -1,7 +1,6 @@
 // The two high-score screens: the table display with its six swinging texts, and the name entry
 // with its grid, cursor, DEL and OK.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -363,15 +362,15 @@ TEST_F(HiscoreEntry, OkWithNothingTypedKeepsFourBlanksAndGoesToTheTitle)
 TEST_F(HiscoreEntry, LeavingFreesTheGridTheHeadingAndTheBackground)
 {
     choose_ok();
-    const size_t heap = mallinfo2().uordblks;
+    const size_t heap = heap_in_use();
     if (heap == 0)
         GTEST_SKIP() << "this allocator keeps no counts (a sanitizer build)";
     last_score = 45000;
     set_state(ST_HISCORE_ENTRY, 0, 1);
     ASSERT_GT(frames_until([] { return entry_cursor == 0; }), 0);
-    EXPECT_GT(mallinfo2().uordblks, heap + 100 * 1024);
+    EXPECT_GT(heap_in_use(), heap + 100 * 1024);
     choose_ok();
-    EXPECT_LT(mallinfo2().uordblks, heap + 16 * 1024);
+    EXPECT_LT(heap_in_use(), heap + 16 * 1024);
 }
 
 }  // namespace

@@ -449,6 +449,13 @@ TEST_F(HiscoreFile, ALinkedTableIsWrittenWhereTheLinkPoints)
     EXPECT_EQ(file_text(dir / "sync" / "table"), "NEW 9\nOLD 5\nOLD 4\nOLD 3\nOLD 2\n");
     EXPECT_EQ(fs::status(dir / "sync" / "table").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sync"), fs::directory_iterator()), 1);
+
+    // A link to a table not made yet: the first save makes it there.
+    fs::remove(dir / "highscore.txt");
+    fs::create_symlink("sync/first", dir / "highscore.txt");
+    hiscore_save();
+    EXPECT_TRUE(fs::is_symlink(dir / "highscore.txt"));
+    EXPECT_EQ(file_text(dir / "sync" / "first"), "NEW 9\nOLD 5\nOLD 4\nOLD 3\nOLD 2\n");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <functional>
@@ -492,13 +491,13 @@ TEST_F(Menu, OpeningMenusAThousandTimesHoldsNoMoreThanOnce)
     };
     set_state(ST_MENU, MENU_OPTIONS, 1);
     options_and_back(5);
-    const size_t heap = mallinfo2().uordblks;
+    const size_t heap = heap_in_use();
     const int masks = colmap_count();
     options_and_back(500);
     EXPECT_EQ(list_length(), 0);
     EXPECT_EQ(colmap_count(), masks);
     // One menu kept would be its 150 KB snapshot alone.
-    EXPECT_LT(mallinfo2().uordblks, heap + 32 * 1024);
+    EXPECT_LT(heap_in_use(), heap + 32 * 1024);
 }
 
 }  // namespace

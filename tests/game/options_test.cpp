@@ -74,6 +74,8 @@ TEST(Options, DisplayForThisRunTheLastOneWins)
     EXPECT_EQ(parse({"--window"}).options.fullscreen, 0);
     EXPECT_EQ(parse({"--window", "--fullscreen"}).options.fullscreen, 1);
     EXPECT_EQ(parse({"--fullscreen=1"}).status, OPTIONS_EXIT_USAGE);
+    EXPECT_FALSE(parse({}).options.no_joystick);
+    EXPECT_TRUE(parse({"--no-joystick"}).options.no_joystick);
 }
 
 TEST(Options, HelpAndVersionPrintAndExitZero)
@@ -81,7 +83,7 @@ TEST(Options, HelpAndVersionPrintAndExitZero)
     const PARSED help = parse({"--help"});
     EXPECT_EQ(help.status, OPTIONS_EXIT_OK);
     EXPECT_EQ(help.out.rfind("usage: qorv_ruvo [options]\n", 0), 0u) << help.out;
-    for (const char *name : {"--record FILE", "--replay FILE", "--verify", "--fullscreen", "--window", "--help",
+    for (const char *name : {"--record FILE", "--replay FILE", "--verify", "--fullscreen", "--window", "--no-joystick", "--help",
                              "--version", "F11", "settings.txt", "controls.txt", "SDL_VIDEODRIVER=dummy"})
         EXPECT_NE(help.out.find(name), std::string::npos) << name;
     EXPECT_EQ(help.err, "");

@@ -474,6 +474,33 @@ TEST(Program, ARunRecordsItselfAndPlaysBackWithoutWritingThePlayersFiles)
     fs::remove_all(dir);
 }
 
+// A handheld's launcher ends the game with SIGKILL, when nothing runs at exit: the last session's file
+// then holds everything up to its last checkpoint, at most a second before, and plays back to there.
+TEST(Program, AKilledRunLeavesItsSessionUpToTheLastSecond)
+{
+    const fs::path dir = work_folder("killed", QORV_TEST_DATA_DIR, "_episode1");
+    const fs::path last = dir / "_episode1" / "last-session.qrp";
+    RUN run = start("qorv_episode1", dir);
+    ASSERT_TRUE(catches_sigint(run.pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    kill(run.pid, SIGKILL);
+    wait_exit(run.pid);
+    read_all(run.out);
+
+    REPLAY_FILE file;
+    ASSERT_EQ(replay_parse(file_bytes(last), file), "");
+    EXPECT_FALSE(file.complete);
+    EXPECT_GE(file.frames, REPLAY_CHECK_FRAMES);
+    EXPECT_EQ(file.frames % REPLAY_CHECK_FRAMES, 0u);
+    EXPECT_EQ(file.checks, file.frames / REPLAY_CHECK_FRAMES);
+    for (const fs::directory_entry &e : fs::directory_iterator(dir / "_episode1"))
+        EXPECT_NE(e.path().filename().string().rfind("last-session.qrp.new", 0), 0u) << e.path() << " is left";
+    const PLAYED p = verify("qorv_episode1", dir, last);
+    EXPECT_EQ(p.status, 2) << p.out;
+    EXPECT_NE(p.out.find(": cut short after frame " + std::to_string(file.frames)), std::string::npos) << p.out;
+    fs::remove_all(dir);
+}
+
 // Where the last session cannot be written (here a folder stands in its place, which even root
 // cannot replace with a file) the game runs and ends as always.
 TEST(Program, AnUnwritableLastSessionDoesNotStopTheGame)

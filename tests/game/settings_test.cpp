@@ -194,6 +194,9 @@ TEST_F(SettingsStart, NothingIsLostAtQuit)
 {
     start();
     harness_run(3);
+    // No sound thread when the test forks: under an emulator the fork can catch it holding a lock that
+    // the child's quit then waits for (it hung about one run in eight under qemu-aarch64).
+    sound_close();
     EXPECT_EXIT(
         {
             difficulty = 2;

@@ -2,6 +2,8 @@
 #include "platform/display.h"
 #include "tests/support/harness.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/state.h"
@@ -31,6 +33,28 @@ TEST_F(PlatformTest, DummyDisplayIsTheScreenItself320x240Rgb565)
 uint16_t pattern(int x, int y)
 {
     return uint16_t(0x1000 * (y + 1) + 0x11 * (x + 1));
+}
+
+TEST(PlatformFit, EveryHandheldScreenGetsTheLargestWholeEnlargementCentred)
+{
+    struct FIT_CASE {
+        int w, h, scale, x, y;
+    };
+    // The screens of the handhelds that run ports, and a desktop's.
+    for (const FIT_CASE c : {FIT_CASE{640, 480, 2, 0, 0}, FIT_CASE{1280, 720, 3, 160, 0}, FIT_CASE{720, 720, 2, 40, 120},
+                             FIT_CASE{480, 320, 1, 80, 40}, FIT_CASE{854, 480, 2, 107, 0}, FIT_CASE{720, 480, 2, 40, 0},
+                             FIT_CASE{1024, 768, 3, 32, 24}, FIT_CASE{1280, 960, 4, 0, 0}, FIT_CASE{320, 240, 1, 0, 0},
+                             FIT_CASE{1920, 1080, 4, 320, 60}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const PLAT_FIT fit = plat_fit(c.w, c.h, 320, 240);
+        EXPECT_EQ(fit.scale, c.scale);
+        EXPECT_EQ(fit.x, c.x);
+        EXPECT_EQ(fit.y, c.y);
+    }
+    // Too small even once (or no size reported): nothing is drawn rather than drawn past the display.
+    for (const auto [w, h] : {std::pair{640, 200}, std::pair{0, 0}}) {
+        EXPECT_EQ(plat_fit(w, h, 320, 240).scale, 0) << w << "x" << h;
+    }
 }
 
 TEST(PlatformScale, EnlargesEveryPixelIntoItsSquareAndLeavesTheRest)

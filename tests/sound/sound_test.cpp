@@ -6,7 +6,6 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,11 +320,11 @@ TEST_F(Sound, MusicThatLoadsButDoesNotStartIsFreed)
     init_enabled();
     Mix_CloseAudio();
     music_play("song");
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = heap_in_use();
     for (int i = 0; i < 20; i++)
         music_play("song");
     // Each track holds tens of kilobytes of decoder state; twenty kept would hold over a megabyte.
-    EXPECT_LT(mallinfo2().uordblks, before + 100000);
+    EXPECT_LT(heap_in_use(), before + 100000);
 }
 
 // Values a fork of this process draws now from `draw` (the game's rand() or the C library's

@@ -1,5 +1,5 @@
-// Stage 1 at EASY: a ship that stands still goes down, the human-like pilot reaches the boss.
-// Each case starts the program once, so each is a test of its own.
+// Stage 1 at EASY: a ship that stands still lives through the first ten seconds and then goes down, and the
+// human-like pilot reaches the boss. Each case starts the program once, so each is a test of its own.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -35,7 +35,8 @@ TEST_P(Pilot, FirstStageOnEasyIsFairButStaysAShooter)
     settings.give_up_s = GetParam().still ? 90.0 : 115.0;
     const PILOT_RESULT r = pilot_run(settings);
     if (settings.still) {
-        EXPECT_EQ(r.lives_lost, 5) << "survived " << r.survival_s << " s without moving";
+        EXPECT_TRUE(r.first_loss_s < 0 || r.first_loss_s >= 10.0) << "first life lost at " << r.first_loss_s << " s";
+        EXPECT_GT(r.lives_lost, 0) << "a ship that never moves went through the stage unhurt";
         EXPECT_FALSE(r.reached_boss);
     } else {
         EXPECT_TRUE(r.reached_boss) << "lost every life at " << r.survival_s << " s";

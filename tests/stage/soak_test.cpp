@@ -75,7 +75,9 @@ TEST(Soak, RandomPlayThroughScreensAndStagesKeepsTheGameWhole)
             inject_press(harness_frames(), directions[(r >> 8) % directions.size()], 1 + (r >> 16) % 20);
         if (r % 6 == 1)
             inject_press(harness_frames(), BUTTON_A, 1 + (r >> 12) % 6);
-        if (r % 997 == 0)
+        // The games with lives to spare (below) are not paused: left from the pause menu they would seldom
+        // last until a boss.
+        if (r % 997 == 0 && !(in_game && games % 2 == 0))
             inject_press(harness_frames(), BUTTON_SELECT, 2);
 
         // Every menu choice is allowed except leaving the program from the main menu.

@@ -2,6 +2,8 @@
 #include "platform/display.h"
 #include "tests/support/harness.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include "core/data_dir.h"
@@ -60,4 +62,14 @@ uint64_t surface_hash(SDL_Surface *s)
             return ::testing::AssertionFailure() << std::hex << "0x" << got << " is more than one step from 0x"
                                                  << want;
     return ::testing::AssertionSuccess();
+}
+
+size_t heap_in_use()
+{
+    // mallinfo2 is glibc 2.33's; the handhelds' glibc is older, and its int counts are wide enough here.
+#if __GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)
+    return mallinfo2().uordblks;
+#else
+    return static_cast<unsigned>(mallinfo().uordblks);
+#endif
 }

@@ -91,3 +91,6 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // Two RGB565 pixels whose red, green and blue differ by at most one step each: blends of the same
 // pixels may round their lowest bit differently from one SDL library to another.
 ::testing::AssertionResult rgb565_within_one_step(uint16_t got, uint16_t want);
+
+// Bytes of the heap in use (malloc's count), to show what a screen or a track keeps.
+size_t heap_in_use();

@@ -192,14 +192,19 @@ std::vector<SCREEN_OBJECT> screen_objects()
         SEEN_KIND kind;
         if (!seen_kind(s, kind))
             continue;
-        SCREEN_OBJECT o{kind, s->x, s->y, s->w, s->h, 0, 0, 0, s->id, s->type};
+        SCREEN_OBJECT o{kind, s->x, s->y, s->w, s->h, 0, 0, 0, 0, 0, 0, s->id, s->type};
         each_pixel(s, [&](int x, int y) {
             o.pixels++;
             const int16_t top = owner[static_cast<size_t>(y * SCREEN_W + x)];
             if (top == static_cast<int16_t>(i))
                 o.shown++;
-            else if (top >= 0 && order[static_cast<size_t>(top)]->priority > s->priority)
+            else if (top >= 0 && order[static_cast<size_t>(top)]->priority > s->priority) {
                 o.under_higher++;
+                const SPRITE *cover = order[static_cast<size_t>(top)];
+                o.cover_type = cover->type;
+                o.cover_w = cover->w;
+                o.cover_h = cover->h;
+            }
         });
         if (o.pixels > 0)
             out.push_back(o);

@@ -17,6 +17,8 @@ struct SCREEN_OBJECT {
     int32_t pixels;  // its drawn pixels on the screen
     int32_t shown;   // of those, the ones no later-drawn sprite covers
     int32_t under_higher;  // the ones a sprite of a higher priority covers
+    int32_t cover_type;    // the type and size of one such sprite
+    int32_t cover_w, cover_h;
     int32_t id;
     int32_t type;
 };

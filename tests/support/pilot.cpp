@@ -167,9 +167,10 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
         }
     }
 
-    // A big enemy coming down over the ship's row fires its fans point-blank there: get above it.
+    // A big enemy coming down over the ship's row fires its fans point-blank there: get above it. One taller
+    // than half the screen cannot be flown over: it is fought from under its belly.
     for (const TRACK &t : seen) {
-        if (t.kind != KIND::TARGET || t.w * t.h < BIG_ENEMY)
+        if (t.kind != KIND::TARGET || t.w * t.h < BIG_ENEMY || t.h > SCREEN_H / 2)
             continue;
         const float top = t.y + t.vy * static_cast<float>(delay);
         if (top + static_cast<float>(t.h) > max_y - 40)
@@ -415,10 +416,14 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
             const SCREEN_OBJECT *hit = hitter(drawn_before);
             if (hit && hit->under_higher > 0)
                 result.hidden_losses++;
+            if (hit && 4 * hit->under_higher >= hit->pixels)
+                result.quarter_hidden_losses++;
             if (settings.log_losses)
-                std::fprintf(stderr, "LOSS stage %d %.1f s, type 0x%x, %d of %d pixels shown, %d under a higher priority\n",
+                std::fprintf(stderr, "LOSS stage %d %.1f s, type 0x%x, %d of %d pixels shown, %d under a higher priority (0x%x, %dx%d)\n",
                              level, t, hit ? static_cast<unsigned>(hit->type) : 0u, hit ? hit->shown : 0,
-                             hit ? hit->pixels : 0, hit ? hit->under_higher : 0);
+                             hit ? hit->pixels : 0, hit ? hit->under_higher : 0,
+                             hit ? static_cast<unsigned>(hit->cover_type) : 0u, hit ? hit->cover_w : 0,
+                             hit ? hit->cover_h : 0);
             const int shot_frame = harness_frames() - 3;
             const size_t slot = static_cast<size_t>(shot_frame % 3);
             if (!settings.screenshot_dir.empty() && shot_frame >= 0 && ring.numbers[slot] == shot_frame) {

@@ -50,6 +50,7 @@ struct PILOT_RESULT {
     int first_minute_lost = 0;    // lives lost in the first 60 s of the first stage played
     double first_loss_s = -1.0;   // stage seconds of the first life lost (-1: none)
     int hidden_losses = 0;        // lives lost to a sprite drawn partly under a higher-priority one
+    int quarter_hidden_losses = 0;  // of those, the ones where it was a quarter or more under it
     int weapon_at_boss = 0;       // the weapon level when the played stage's boss appeared
     int lives_at_boss = 0;
 };

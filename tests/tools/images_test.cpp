@@ -189,6 +189,31 @@ TEST_P(GeneratedPictures, Boss2LeavesRoomUnderItsBellyAndReachesItsArmRoots)
     }
 }
 
+// The ship's opaque pixels are its collision mask: the two episodes' ships are the same target to hit, to within 3 %
+// in every banking frame.
+class ShipPictures : public DisplayTest {};
+
+TEST_F(ShipPictures, BothEpisodesShipsAreTheSameSizeToHit)
+{
+    constexpr int frames = 11;
+    std::vector<int> solid[2];
+    const char *dirs[2] = {QORV_TEST_DATA_DIR, QORV_TEST_RUVO_DIR};
+    for (int e = 0; e < 2; ++e) {
+        SurfacePtr loaded(IMG_Load((std::string(dirs[e]) + "/ship-med.png").c_str()));
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SurfacePtr shown(SDL_DisplayFormat(loaded.get()));
+        ASSERT_NE(shown, nullptr);
+        const int fw = shown->w / frames;
+        solid[e].assign(frames, 0);
+        for (int y = 0; y < shown->h; ++y)
+            for (int x = 0; x < shown->w; ++x)
+                solid[e][static_cast<size_t>(x / fw)] += pixel(shown.get(), x, y) != 0;
+    }
+    for (size_t f = 0; f < frames; ++f)
+        EXPECT_NEAR(solid[1][f], solid[0][f], solid[0][f] * 0.03)
+            << "frame " << f << ": ruvo " << solid[1][f] << ", episode 1 " << solid[0][f];
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEpisodes, GeneratedPictures, ::testing::Values(QORV_TEST_DATA_DIR, QORV_TEST_RUVO_DIR),
                          [](const auto &info) { return std::string(info.index == 0 ? "episode1" : "ruvo"); });
 }  // namespace

@@ -94,16 +94,18 @@ void write_burst(const GenContext &ctx, const char *name, uint32_t seed, RGBA co
     for (int k = 0; k < frames; ++k) {
         Canvas cell(fw, fw);
         double tm = (k + 1) / double(frames);
-        double rad = 2 + tm * 9.5;
+        double rad = 1.5 + tm * 5.5;
         double fade = 1 - tm * 0.75;
-        if (k < 3) {
-            fill_circle(cell, 12, 12, 6.5 - k * 1.7, mix(core, mid, 0.5 + k / 6.0));
-            fill_circle(cell, 11.5, 11.5, 4.8 - k * 1.5, mix(core, mid, k / 3.0));
+        // A small flash and a thin ring that stay inside the burst's own enemy: what flies beside it (the next
+        // enemy of its wave, its shots) stays in sight.
+        if (k < 2) {
+            fill_circle(cell, 12, 12, 4.0 - k * 1.5, mix(core, mid, 0.5 + k / 6.0));
+            fill_circle(cell, 11.5, 11.5, 2.8 - k * 1.2, mix(core, mid, k / 3.0));
         }
         if (k > 0)
-            ring(cell, 12, 12, std::max(0.0, rad - 1.6 - (1 - tm) * 1.5), rad, mix(mid, edge, tm));
-        for (size_t i = 0; k > 0 && i < ang.size(); ++i) {
-            double r = rad * spd[i] * 1.05, len = 2.5 * fade + 0.5;
+            ring(cell, 12, 12, std::max(0.0, rad - 1.0), rad, mix(mid, edge, tm));
+        for (size_t i = 0; k > 0 && i < ang.size(); i += 2) {
+            double r = rad * spd[i] * 1.05, len = 1.5 * fade + 0.5;
             double x0 = 12 + std::cos(ang[i]) * r, y0 = 12 + std::sin(ang[i]) * r;
             draw_line(cell, x0, y0, x0 + std::cos(ang[i]) * len, y0 + std::sin(ang[i]) * len,
                       i % 2 ? core : mix(core, mid, tm), 1.0);

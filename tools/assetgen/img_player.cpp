@@ -75,7 +75,9 @@ void write_ship(const GenContext &ctx, const Theme &t)
     Canvas strip(fw * frames, fh);
     for (int k = 0; k < frames; ++k) {
         Model m(fw, fh);
-        Xf xf{12.0, 14.0, 270, 1.0, (k - 5) * 10.0};
+        // Ruvo's carapace is drawn smaller, so that both ships are the same target (the steepest banks most).
+        const double ruvo_scale = k == 0 || k == frames - 1 ? 0.91 : 0.92;
+        Xf xf{12.0, 14.0, 270, t.ep == Episode::ruvo ? ruvo_scale : 1.0, (k - 5) * 10.0};
         if (t.ep == Episode::ruvo)
             ship_ruvo(m, xf, t);
         else

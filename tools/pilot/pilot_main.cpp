@@ -2,7 +2,7 @@
 // qorv_pilot EPISODE STAGE DIFFICULTY RUN [human|expert] [still] [losses] [shots=DIR]
 // STAGE 0 plays the whole game from NEW GAME. Prints one line
 //   RESULT episode pilot stage difficulty run finished first_minute_lost survival_s lives_lost hidden_losses
-//     first_loss_s
+//     first_loss_s quarter_hidden_losses
 // and one line per stage entered
 //   STAGE episode pilot stage difficulty run level boss_seen boss_defeated before_s lost_before boss_s lost_boss
 #include <cstdio>
@@ -41,9 +41,9 @@ int main(int argc, char **argv)
     }
     const char *pilot = settings.still ? "still" : settings.kind == PILOT_KIND::HUMAN ? "human" : "expert";
     const PILOT_RESULT r = pilot_run(settings);
-    std::printf("RESULT %s %s %d %d %d %d %d %.2f %d %d %.2f\n", episode.c_str(), pilot, settings.stage,
+    std::printf("RESULT %s %s %d %d %d %d %d %.2f %d %d %.2f %d\n", episode.c_str(), pilot, settings.stage,
                 settings.difficulty, settings.run, r.finished ? 1 : 0, r.first_minute_lost, r.survival_s, r.lives_lost,
-                r.hidden_losses, r.first_loss_s);
+                r.hidden_losses, r.first_loss_s, r.quarter_hidden_losses);
     for (int s = 0; s < PILOT_STAGES; s++) {
         const PILOT_STAGE &st = r.stages[static_cast<size_t>(s)];
         if (st.entered)

@@ -306,6 +306,9 @@ void quit_from_title()
         give_up("the game did not quit");
 }
 
+// A score beyond the default table's fifth place, with a margin.
+constexpr int32_t TABLE_SCORE = 11000;
+
 void scenario_game()
 {
     to_main_menu();
@@ -321,12 +324,21 @@ void scenario_game()
         give_up("no boss");
     if (state_main != ST_PLAYING)
         give_up("the game ended before the boss");
+    // On through the boss fight and into the next stage until the score takes the game into the table.
     run_until(
         [] {
             autopilot_step(true);
-            return state_main != ST_PLAYING;
+            const PLAYER *p = ship_data();
+            return state_main != ST_PLAYING || (p && p->level > 1);
         },
-        60 * 20);
+        60 * 180);
+    run_until(
+        [] {
+            autopilot_step(true);
+            const PLAYER *p = ship_data();
+            return state_main != ST_PLAYING || (p && p->score > TABLE_SCORE);
+        },
+        60 * 240);
     // Then let the ship be hit until the game is over.
     if (!run_until(
             [] {
