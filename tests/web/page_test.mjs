@@ -165,17 +165,34 @@ try {
   fs.writeFileSync(path.join(out, 'live-session.qrp'), Buffer.from(ended.session));
   check(ended.table === table, 'the table saved at the end is the one read');
 
-  // 4. Reloaded: the player's files are still there.
+  // 4. Reloaded: the player's files are still in the page's IndexedDB (read before the game starts,
+  // which begins its new last session at once), and the game starts again.
   await page.reload();
+  const kept = await page.evaluate((dir) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/save');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const files = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+      const out = {};
+      const names = ['highscore.txt', 'settings.txt', 'last-session.qrp'];
+      let left = names.length;
+      for (const name of names) {
+        const get = files.get(dir + '/' + name);
+        get.onerror = () => reject(get.error);
+        get.onsuccess = () => {
+          out[name] = get.result && get.result.contents ? Array.from(get.result.contents) : [];
+          if (--left === 0) resolve(out);
+        };
+      }
+    };
+  }), own);
+  const text = (bytes) => Buffer.from(bytes).toString('utf8');
+  const sameSession = Buffer.compare(Buffer.from(kept['last-session.qrp']), Buffer.from(ended.session)) === 0;
+  check(text(kept['highscore.txt']) === table && /volume/.test(text(kept['settings.txt'])) && sameSession,
+        `the reloaded page keeps the table, the settings and the last session in IndexedDB (session of ` +
+        `${kept['last-session.qrp'].length} bytes, ${sameSession ? 'the one played' : 'another'})`);
   await page.click('#start');
   await page.waitForFunction(() => (Module.qorvFrames || 0) > 0);
-  const kept = await page.evaluate((dir) => ({
-    table: FS.readFile(dir + '/highscore.txt', { encoding: 'utf8' }),
-    settings: FS.readFile(dir + '/settings.txt', { encoding: 'utf8' }),
-    session: FS.readFile(dir + '/last-session.qrp').length,
-  }), own);
-  check(kept.table === table && /volume/.test(kept.settings) && kept.session === ended.session.length,
-        'the reloaded page keeps the table, the settings and the last session');
   await page.close();
 } catch (e) {
   failed++;
