@@ -1,8 +1,5 @@
-// Finding the data directory, and the folder of the player's own files.
-
-// Sizes, inode numbers and directory offsets of 64 bits also on 32-bit systems, where the calls without
-// them fail on large files and on folders of large file systems.
-#define _FILE_OFFSET_BITS 64
+// Finding the data directory, and the folder of the player's own files. (The build gives every file
+// 64-bit sizes, inode numbers and directory offsets, also on 32-bit systems.)
 
 #include "core/data_dir.h"
 

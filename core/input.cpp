@@ -67,9 +67,16 @@ void axis_pair(int value, int negative, int positive)
 
 void screenshot()
 {
-    // A recording being played leaves no files behind.
+    // A recording being played leaves no files behind (the viewer takes its own on request).
     if (!session_may_write())
         return;
+    screenshot_take();
+}
+
+}  // namespace
+
+void screenshot_take()
+{
     char name[32];
     // The pictures of earlier runs are the player's: their numbers are passed over, not written again.
     struct stat taken {};
@@ -79,6 +86,8 @@ void screenshot()
     } while (lstat(name, &taken) == 0);
     plat_save_bmp(screen, name);
 }
+
+namespace {
 
 void button(int number, bool down)
 {

@@ -47,3 +47,5 @@ void keymap_init();
 void event_poll();
 void keys_clear();
 int keys_any();
+// Saves the game's screen as the next QORVn.bmp in the current folder, as F12 does in play.
+void screenshot_take();

@@ -10,6 +10,9 @@ enum : uint32_t {
     SETTING_SHOW_FPS = 4,
     SETTING_VOLUME = 8,
     SETTING_FULLSCREEN = 16,
+    // Written by the player alone, never by the game.
+    SETTING_SCALE = 32,
+    SETTING_ATTRACT = 64,
 };
 
 // The player changed `what` (SETTING_* bits): whoever keeps the settings writes them (off the frames of

@@ -11,6 +11,7 @@
 #include "core/support.h"
 #include "frontend/hiscore.h"
 #include "sprite/sprite.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 namespace {
@@ -114,7 +115,8 @@ void gameover_work()
         break;
     case 7:
         gameover_release();
-        if (last_score > hiscores[4].score)
+        // A practice score is shown, never entered.
+        if (last_score > hiscores[4].score && !practice_on())
             set_state(ST_HISCORE_ENTRY, 0, 1);
         else
             set_state(ST_TITLE, 0, 1);

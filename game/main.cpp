@@ -21,14 +21,17 @@
 #include "frontend/hiscore_screen.h"
 #include "frontend/menu.h"
 #include "frontend/splash.h"
+#include "game/attract.h"
 #include "game/options.h"
 #include "game/session.h"
 #include "game/settings.h"
+#include "game/viewer.h"
 #include "platform/display.h"
 #include "platform/pad.h"
 #include "platform/system.h"
 #include "sound/sound.h"
 #include "sprite/colmap.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 #include "qorv_config.h"
 
@@ -102,7 +105,8 @@ void display_switched()
 void playing_init()
 {
     sound_play(SND_HIT);
-    music_play("stage1");
+    // A practice game opens with its own stage's music.
+    music_play(practice_on() ? ("stage" + std::to_string(practice.stage)).c_str() : "stage1");
     stage_start();
 }
 
@@ -201,10 +205,12 @@ bool main_loop_frame()
 {
     if (state_main == ST_QUIT)
         return false;
+    attract_frame_start();
     const bool played = state_main == ST_PLAYING;
     event_poll();
     const bool screens = on_screens();
     state_dispatch();
+    attract_after_state();
     // Music that has played is read again here rather than when its next stage starts: in a frame that
     // neither starts nor ends play.
     if (screens && on_screens())
@@ -214,14 +220,18 @@ bool main_loop_frame()
     pacing_frame();
     settings_frame(played || state_main == ST_PLAYING);
     session_frame_end();
+    attract_frame_end();
     return state_main != ST_QUIT;
 }
 
 void game_run()
 {
     music_play("intro");
-    while (main_loop_frame()) {
-    }
+    if (session_watching())
+        viewer_run(options.from);
+    else
+        while (main_loop_frame()) {
+        }
     settings_flush();
     hiscore_save();
     std::exit(session_end());

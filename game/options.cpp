@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/data_dir.h"
+#include "stage/practice.h"
 #include "qorv_config.h"
 
 OPTIONS options;
@@ -29,7 +31,7 @@ struct OPTION_ROW {
     int action;
 };
 
-constexpr std::array<OPTION_ROW, 8> option_rows = {{
+constexpr std::array<OPTION_ROW, 13> option_rows = {{
     {"--record", "FILE", "play and write the session to FILE",
      [](OPTIONS &o, const char *v) -> const char * {
          o.record = v;
@@ -48,6 +50,15 @@ constexpr std::array<OPTION_ROW, 8> option_rows = {{
          return nullptr;
      },
      ACT_NONE},
+    {"--from", "N", "with --replay: start showing at frame N (the frames before it run unseen)",
+     [](OPTIONS &o, const char *v) -> const char * {
+         const std::string_view text(v);
+         if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+             return "not a frame number";
+         o.from = static_cast<uint32_t>(std::stoul(std::string(text)));
+         return nullptr;
+     },
+     ACT_NONE},
     {"--fullscreen", nullptr, "start in full screen this time (F11 or Alt+Enter switch while playing)",
      [](OPTIONS &o, const char *) -> const char * {
          o.fullscreen = 1;
@@ -58,6 +69,37 @@ constexpr std::array<OPTION_ROW, 8> option_rows = {{
      [](OPTIONS &o, const char *) -> const char * {
          o.fullscreen = 0;
          return nullptr;
+     },
+     ACT_NONE},
+    {"--scale", "N", "a window N times the game (1 to 8; at most what fits the desktop) this time",
+     [](OPTIONS &o, const char *v) -> const char * {
+         const std::string_view text(v);
+         if (text.size() != 1 || text[0] < '1' || text[0] > '8')
+             return "the scale is 1 to 8";
+         o.scale = text[0] - '0';
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--attract", nullptr, "every other time the idle title would show the high scores, play a demo game",
+     [](OPTIONS &o, const char *) -> const char * {
+         o.attract = true;
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--stage", "N", "practice: every game starts at stage N (1 to 5); its score stays off the table",
+     [](OPTIONS &o, const char *v) -> const char * {
+         const std::string_view text(v);
+         if (text.size() != 1 || text[0] < '1' || text[0] > '0' + PRACTICE_STAGE_MAX)
+             return "the stage is 1 to 5";
+         o.stage = text[0] - '0';
+         return nullptr;
+     },
+     ACT_NONE},
+    {"--weapon", "W", "with --stage: start with weapon W (plasma, 2x-plasma, 4x-plasma, fireray, 2x-fireray, "
+                      "4x-fireray, killray, or 0 to 6)",
+     [](OPTIONS &o, const char *v) -> const char * {
+         o.weapon = practice_weapon_from_name(v);
+         return o.weapon < 0 ? "no such weapon" : nullptr;
      },
      ACT_NONE},
     {"--no-joystick", nullptr, "read no joystick: keys alone drive the game (a handheld's key mapper makes them)",
@@ -105,6 +147,10 @@ void options_usage(FILE *to, const char *program)
     const std::string folder = std::filesystem::path(data_dir).filename().string();
     const std::string episode = folder.size() > 1 && folder[0] == '_' ? folder.substr(1) : folder;
     std::fprintf(to,
+                 "\n"
+                 "Watching a recording (--replay without --verify): Space pauses and resumes, . steps a\n"
+                 "frame while paused, 1 2 3 4 choose 1x 2x 4x 8x speed, Right and Left jump a second\n"
+                 "forward and back (Page Down and Page Up ten), F12 saves a screenshot, Escape stops.\n"
                  "\n"
                  "Keys: the arrows steer, Space or Left Ctrl fires, Escape pauses, F12 saves a screenshot,\n"
                  "+ and - set the volume, F11 or Alt+Enter switch between full screen and window.\n"
@@ -161,6 +207,12 @@ int options_parse(int argc, char **argv, OPTIONS &into, FILE *out, FILE *err)
     }
     if (into.verify && into.replay.empty())
         return usage_error(err, program, "needs --replay", "--verify");
+    if (into.from != 0 && (into.replay.empty() || into.verify))
+        return usage_error(err, program, "for watching a replay only", "--from");
+    if (into.weapon >= 0 && into.stage == 0)
+        return usage_error(err, program, "needs --stage", "--weapon");
+    if (into.stage != 0 && !into.replay.empty())
+        return usage_error(err, program, "a replay plays as it was recorded", "--stage");
     if (!into.record.empty() && !into.replay.empty())
         return usage_error(err, program, "cannot record while replaying", "--record");
     return OPTIONS_RUN;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "game/attract.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "player/player.h"
 #include "sprite/sprite.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +70,12 @@ void hash_screen_rows(uint64_t &h, int first, int rows, bool words)
 }
 
 constexpr char last_session_name[] = "last-session.qrp";
+
+// Not a file: a practice run's choice travels as a blob of its own, present only in practice runs, so
+// every other recording stays as it was.
+constexpr char practice_blob_name[] = "practice";
+// So is the attract demo's --attract (its setting travels in settings.txt).
+constexpr char attract_blob_name[] = "attract";
 
 // What the data directory ships, as opposed to what the player's runs leave in it.
 constexpr std::array<std::string_view, 10> shipped_extensions = {".png", ".jpg", ".jpeg", ".bmp", ".dat",
@@ -166,10 +175,28 @@ void start_playback(const OPTIONS &o)
     const std::string problem = replay_parse(bytes, file);
     if (!problem.empty())
         refuse(path, problem);
-    if (file.header.episode != episode_name())
-        refuse(path, "recorded with " + file.header.episode + ", this is " + episode_name());
+    if (file.header.episode != episode_name()) {
+        // The name comes from the file: only a plain one is shown, and named as the program that plays it.
+        const std::string &other = file.header.episode;
+        const bool plain = !other.empty() && other.size() <= 32 &&
+                           std::all_of(other.begin(), other.end(), [](unsigned char c) {
+                               return std::islower(c) || std::isdigit(c) || c == '_';
+                           });
+        if (!plain)
+            refuse(path, "recorded with another game's data, this is " + episode_name());
+        refuse(path, "recorded with " + other + ", this is " + episode_name() + ": play it with qorv_" + other);
+    }
     if (file.header.data_hash != data_files_hash())
         refuse(path, "recorded with other data files than " + std::string(data_dir));
+    practice = PRACTICE{};
+    for (const REPLAY_BLOB &b : file.header.blobs) {
+        if (b.name == practice_blob_name && (!b.present || !practice_parse(b.data, practice)))
+            refuse(path, "damaged practice choice");
+        if (b.name == attract_blob_name)
+            attract_enable(b.present && b.data == "1");
+        if (b.name == "demo")
+            refuse(path, "an attract demo: it plays on the title with --attract");
+    }
     session.replay_path = path;
     session.verify = o.verify;
     if (o.verify) {
@@ -186,7 +213,11 @@ void start_recording(const std::string &record_path, const std::string &last_pat
 {
     session.record_path = record_path;
     session.last_path = last_path;
-    const REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
+    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
+    if (practice_on())
+        header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
+    if (attract_enabled())
+        header.blobs.push_back(REPLAY_BLOB{attract_blob_name, true, "1"});
     bands_restart();
     replay_record_start(header);
     if (!last_path.empty()) {
@@ -211,12 +242,19 @@ void hash_value(uint64_t &h, const auto &v)
 
 }  // namespace
 
+bool session_watching()
+{
+    return replay_playing() && !session.verify;
+}
+
 void session_begin(const OPTIONS &o)
 {
     if (!o.replay.empty()) {
         start_playback(o);
         return;
     }
+    practice = PRACTICE{o.stage, o.weapon};
+    attract_enable(o.attract);
     // A file that cannot be written is better known before the game than after it.
     if (!o.record.empty() && !file_writable_atomically(o.record)) {
         std::fprintf(stderr, "cannot write the recording %s: %s\n", o.record.c_str(), std::strerror(errno));
@@ -290,6 +328,20 @@ int session_end()
 
 REPLAY_CHECK session_check()
 {
+    REPLAY_CHECK c = session_state_check();
+    if (replay_check_version() >= 2) {
+        c.screen_hash = bands_hash;
+        bands_restart();
+    } else {
+        c.screen_hash = HASH_START;
+        if (screen != nullptr)
+            hash_screen_rows(c.screen_hash, 0, screen->h, false);
+    }
+    return c;
+}
+
+REPLAY_CHECK session_state_check()
+{
     REPLAY_CHECK c{};
     uint64_t h = HASH_START;
     const PLAYER *ship = nullptr;
@@ -314,15 +366,6 @@ REPLAY_CHECK session_check()
     for (int32_t v : {c.summary.score, c.summary.lives, c.summary.level, c.summary.state, c.summary.sub})
         hash_value(h, v);
     c.state_hash = h;
-
-    if (replay_check_version() >= 2) {
-        c.screen_hash = bands_hash;
-        bands_restart();
-    } else {
-        c.screen_hash = HASH_START;
-        if (screen != nullptr)
-            hash_screen_rows(c.screen_hash, 0, screen->h, false);
-    }
     return c;
 }
 

@@ -9,6 +9,9 @@
 #include "game/options.h"
 #include "platform/replay.h"
 
+// A recording is played to be watched (not verified).
+bool session_watching();
+
 // Before game_init: starts the playback or the recording the options ask for. A replay file that
 // cannot be played, or a --record file that could not be written, ends the program here with one
 // line on stderr and status 2.
@@ -25,6 +28,9 @@ int session_end();
 
 // The game's state and screen as a checkpoint sees them.
 REPLAY_CHECK session_check();
+// The state alone, without the screen (and leaving the screen's hashing to the session): an attract
+// demo is compared by it.
+REPLAY_CHECK session_state_check();
 // Hash of the data directory's shipped files: pictures, fonts, sounds, music and level scripts.
 uint64_t data_files_hash();
 // The episode the data directory holds ("episode1", "ruvo").

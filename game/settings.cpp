@@ -5,6 +5,7 @@
 #include <array>
 #include <sstream>
 
+#include "game/attract.h"
 #include "core/data_dir.h"
 #include "core/difficulty.h"
 #include "core/pacing.h"
@@ -25,12 +26,14 @@ struct SETTING_ROW {
     int32_t step;
 };
 
-constexpr std::array<SETTING_ROW, 5> rows = {{
+constexpr std::array<SETTING_ROW, 7> rows = {{
     {"difficulty", SETTING_DIFFICULTY, &SETTINGS::difficulty, 0, 2, 1},
     {"fx_volume", SETTING_FX_VOLUME, &SETTINGS::fx_volume, 0, 4, 1},
     {"show_fps", SETTING_SHOW_FPS, &SETTINGS::show_fps, 0, 1, 1},
     {"volume", SETTING_VOLUME, &SETTINGS::volume, 0, 128, 16},
     {"fullscreen", SETTING_FULLSCREEN, &SETTINGS::fullscreen, 0, 1, 1},
+    {"scale", SETTING_SCALE, &SETTINGS::scale, 1, 8, 1},
+    {"attract", SETTING_ATTRACT, &SETTINGS::attract, 0, 1, 1},
 }};
 
 constexpr const char *file_name = "settings.txt";
@@ -61,7 +64,7 @@ void save_changed(uint32_t what)
 {
     // Only what changed: a display asked for on the command line is for that run alone.
     current.known |= what;
-    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen()};
+    const SETTINGS now = {0, difficulty, fx_volume, show_fps, volume, plat_fullscreen(), current.scale, current.attract};
     for (const SETTING_ROW &row : rows)
         if (what & row.bit)
             current.*row.value = now.*row.value;
@@ -122,6 +125,11 @@ void settings_load()
         current = SETTINGS{};
     if (current.known & SETTING_FULLSCREEN)
         plat_set_fullscreen(current.fullscreen);
+    if (current.known & SETTING_SCALE)
+        plat_set_window_scale(current.scale);
+    // On when either the setting or --attract asks for it.
+    if ((current.known & SETTING_ATTRACT) && current.attract != 0)
+        attract_enable(true);
 }
 
 bool settings_active()

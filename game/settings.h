@@ -16,6 +16,10 @@ struct SETTINGS {
     int32_t show_fps = 0;
     int32_t volume = 64;
     int32_t fullscreen = 0;
+    // Written by the player only: the window's enlargement.
+    int32_t scale = 0;
+    // Written by the player only: the attract demo on the idle title.
+    int32_t attract = 0;
 };
 
 // The file's text: one "name value" line per known setting. Reading gives false for a damaged text

@@ -23,6 +23,8 @@ uint64_t last_slot = 0;
 
 uint32_t plat_ticks()
 {
+    if (replay_demo_playing())
+        return replay_demo_tick();
     if (replay_playing())
         return replay_play_tick();
     return replay_tick(clock_now());

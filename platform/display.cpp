@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/overlay.h"
 #include "platform/pad.h"
 #include "platform/replay.h"
 #include "qorv_config.h"
@@ -34,6 +35,11 @@ SDL_Surface *display = nullptr;
 // The game's own surface when the display is enlarged; null when the game draws on the display.
 SDL_Surface *game_surface = nullptr;
 int scale = 1;
+// The window's enlargement the player asked for; 0 the largest that fits.
+int window_scale_wanted = 0;
+// Faster viewing of a recording shows only every n-th frame.
+int present_every = 1;
+int present_count = 0;
 int offset_x = 0;
 int offset_y = 0;
 int desktop_w = -1;
@@ -77,8 +83,7 @@ SDL_Surface *open_enlarged(int width, int height)
     int mode_h = 0;
     if (!fullscreen_wanted()) {
         flags &= ~uint32_t(SDL_FULLSCREEN);
-        const int factor =
-            std::max(1, std::min((desktop_w - window_margin) / width, (desktop_h - window_margin) / height));
+        const int factor = plat_window_scale(width, height, desktop_w, desktop_h);
         mode_w = width * factor;
         mode_h = height * factor;
         if (library_enlarges_window(factor)) {
@@ -312,14 +317,71 @@ void plat_scale_copy(SDL_Surface *src, SDL_Surface *dst, int factor, int x, int 
     }
 }
 
+namespace {
+
+int present(SDL_Surface *surface)
+{
+    SDL_Surface *shown = surface;
+    int unit = 1;
+    if (surface == game_surface && game_surface != nullptr && display != nullptr) {
+        plat_scale_copy(game_surface, display, scale, offset_x, offset_y);
+        shown = display;
+        unit = scale;
+    }
+    if (overlay_text().empty())
+        return SDL_Flip(shown);
+    overlay_draw(shown, unit);
+    const int result = SDL_Flip(shown);
+    overlay_restore(shown);
+    return result;
+}
+
+}  // namespace
+
+void plat_set_window_scale(int factor)
+{
+    window_scale_wanted = std::max(0, factor);
+}
+
+int plat_window_scale(int width, int height, int desk_w, int desk_h)
+{
+    const int fits = std::max(1, std::min((desk_w - window_margin) / width, (desk_h - window_margin) / height));
+    return window_scale_wanted > 0 ? std::min(window_scale_wanted, fits) : fits;
+}
+
+void plat_set_present_every(int n)
+{
+    present_every = std::max(1, n);
+    present_count = 0;
+}
+
+void plat_present_again(SDL_Surface *surface)
+{
+    present(surface);
+}
+
+void plat_audio_pause(bool paused)
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        SDL_PauseAudio(paused ? 1 : 0);
+}
+
+void plat_restart(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    SDL_Quit();
+    execv("/proc/self/exe", argv.data());
+}
+
 int plat_flip(SDL_Surface *surface)
 {
     int result = 0;
-    if (surface == game_surface && game_surface != nullptr && display != nullptr) {
-        plat_scale_copy(game_surface, display, scale, offset_x, offset_y);
-        result = SDL_Flip(display);
-    } else {
-        result = SDL_Flip(surface);
+    if (++present_count >= present_every) {
+        present_count = 0;
+        result = present(surface);
     }
     // A recording being played keeps its own pace.
     if constexpr (qorv_config::flip_pacing != 0) {

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Told after the player switched between full screen and window.
 void plat_set_display_listener(void (*changed)());
@@ -47,6 +49,21 @@ void plat_save_bmp(SDL_Surface *surface, const char *file);
 
 // Shows the game's surface (enlarged where the display is larger) and keeps 60 Hz pacing.
 int plat_flip(SDL_Surface *surface);
+
+// The window's enlargement (whole times the game; 0: the largest that fits the desktop, as without it),
+// for the next time the display opens a window. More than fits is held to what fits.
+void plat_set_window_scale(int factor);
+// The enlargement a window of width x height gets on a desktop of desk_w x desk_h.
+int plat_window_scale(int width, int height, int desk_w, int desk_h);
+
+// Only every n-th flip reaches the display (the viewer's faster speeds); 1 shows every frame.
+void plat_set_present_every(int n);
+// Shows the game's surface again as the last flip did, with the overlay as it is now.
+void plat_present_again(SDL_Surface *surface);
+// Holds or lets go of the sound (a paused viewer, frames run unseen).
+void plat_audio_pause(bool paused);
+// Ends SDL and runs this program again with `args` (args[0] the program); returns only on failure.
+void plat_restart(const std::vector<std::string> &args);
 
 // Copies a 16-bit surface onto a 16-bit display enlarged `factor` times, nearest pixel, its top
 // left corner at (x, y) of the display; used by plat_flip on desktops. Both surfaces must fit.

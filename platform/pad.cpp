@@ -18,6 +18,7 @@ namespace {
 // before it is queued (a Ctrl+C from SDL's signal handler), so the quit is noted here instead and
 // comes out of plat_poll_event first.
 volatile sig_atomic_t quit_seen = 0;
+void (*viewer_key)(int sym) = nullptr;
 
 int SDLCALL note_quit(const SDL_Event *event)
 {
@@ -277,15 +278,11 @@ int live_poll_event(SDL_Event *event)
     return 0;
 }
 
-// While a recording plays, the player's own input only ends it: the window's quit reaches the game.
+// While a recording plays, the player's own input only ends it or steers the viewer: the window's
+// quit reaches the game.
 int playback_poll_event(SDL_Event *event)
 {
-    SDL_Event live;
-    bool quit = quit_seen != 0;
-    quit_seen = 0;
-    while (SDL_PollEvent(&live))
-        quit = quit || live.type == SDL_QUIT;
-    if (quit) {
+    if (!plat_viewer_poll()) {
         replay_play_stop();
         if (event != nullptr) {
             *event = SDL_Event{};
@@ -298,7 +295,32 @@ int playback_poll_event(SDL_Event *event)
 
 }  // namespace
 
+void plat_set_viewer_listener(void (*key)(int sym))
+{
+    viewer_key = key;
+}
+
+bool plat_viewer_poll()
+{
+    SDL_Event live;
+    bool quit = quit_seen != 0;
+    quit_seen = 0;
+    while (SDL_PollEvent(&live)) {
+        quit = quit || live.type == SDL_QUIT;
+        if (live.type == SDL_KEYDOWN && viewer_key != nullptr)
+            viewer_key(live.key.keysym.sym);
+    }
+    return !quit;
+}
+
 int plat_poll_event(SDL_Event *event)
+{
+    if (replay_demo_playing())
+        return replay_demo_event(event);
+    return plat_poll_event_live(event);
+}
+
+int plat_poll_event_live(SDL_Event *event)
 {
     if (replay_playing())
         return playback_poll_event(event);

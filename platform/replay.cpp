@@ -5,6 +5,7 @@
 // calls. Small clock steps take a single byte, so a frame without input is three bytes.
 #include "platform/replay.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -195,34 +196,143 @@ struct PLAYER {
     bool drift = false;
     bool stopped = false;
     bool started_pace = false;
+    // Screens compared at checkpoints (where the SDL kind is the recording's).
+    bool screens = true;
+    // The viewer's speed: the recorded pace divided by it.
+    uint32_t speed = 1;
     uint32_t first_tick = 0;
     uint32_t real_start = 0;
 };
 
 RECORDER rec;
+// The session's playback, and an attract demo's inside a session.
 PLAYER play;
+PLAYER demo;
+
+uint8_t peek_op(const PLAYER &p)
+{
+    return p.pos < p.file.stream.size() ? static_cast<uint8_t>(p.file.stream[p.pos]) : uint8_t(OP_END);
+}
 
 uint8_t peek_op()
 {
-    return play.pos < play.file.stream.size() ? static_cast<uint8_t>(play.file.stream[play.pos]) : uint8_t(OP_END);
+    return peek_op(play);
 }
 
 // Keeps the recorded pace on screen: the frame is shown no earlier than it was in the recording.
-void pace_playback()
+void pace_playback(PLAYER &pl)
 {
-    if (!play.started_pace) {
-        play.started_pace = true;
-        play.first_tick = play.last_tick;
-        play.real_start = SDL_GetTicks();
+    if (!pl.started_pace) {
+        pl.started_pace = true;
+        pl.first_tick = pl.last_tick;
+        pl.real_start = SDL_GetTicks();
         return;
     }
-    const uint32_t due = play.last_tick - play.first_tick;
-    const uint32_t now = SDL_GetTicks() - play.real_start;
+    const uint32_t due = (pl.last_tick - pl.first_tick) / pl.speed;
+    const uint32_t now = SDL_GetTicks() - pl.real_start;
     // A long gap (the recording paused, the machine asleep) is not waited out in full.
     if (due > now && due - now < 1000)
         SDL_Delay(due - now);
     else if (due > now)
-        play.real_start -= due - now;
+        pl.real_start -= due - now;
+}
+
+uint32_t play_tick(PLAYER &pl)
+{
+    const uint8_t op = peek_op(pl);
+    if (op > OP_TICK || pl.drift) {
+        pl.drift = true;
+        return pl.last_tick;
+    }
+    READER r{pl.file.stream, pl.pos + 1};
+    const int64_t delta = op < OP_TICK_SMALL ? op : unzigzag(r.varint());
+    pl.pos = r.pos;
+    pl.last_tick = static_cast<uint32_t>(int64_t(pl.last_tick) + delta);
+    return pl.last_tick;
+}
+
+int play_event(PLAYER &pl, SDL_Event *event)
+{
+    const uint8_t op = peek_op(pl);
+    if (op <= OP_TICK || op >= OP_FRAME || pl.drift) {
+        pl.drift = true;
+        return 0;
+    }
+    // Asking whether an event waits takes nothing from the recording.
+    if (event == nullptr)
+        return op != OP_NONE;
+    READER r{pl.file.stream, pl.pos + 1};
+    SDL_Event e{};
+    int result = 1;
+    switch (op) {
+    case OP_NONE:
+        result = 0;
+        break;
+    case OP_BUTTON_DOWN:
+    case OP_BUTTON_UP:
+        e.jbutton.type = op == OP_BUTTON_DOWN ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        e.jbutton.which = r.u8();
+        e.jbutton.button = r.u8();
+        e.jbutton.state = op == OP_BUTTON_DOWN ? SDL_PRESSED : SDL_RELEASED;
+        break;
+    case OP_AXIS:
+        e.jaxis.type = SDL_JOYAXISMOTION;
+        e.jaxis.which = r.u8();
+        e.jaxis.axis = r.u8();
+        e.jaxis.value = static_cast<int16_t>(r.le(2));
+        break;
+    case OP_QUIT:
+        e.type = SDL_QUIT;
+        break;
+    default:
+        e.type = r.u8();
+        break;
+    }
+    pl.pos = r.pos;
+    if (result)
+        *event = e;
+    return result;
+}
+
+REPLAY_STEP play_frame_end(PLAYER &pl, REPLAY_CHECK (*check)())
+{
+    REPLAY_STEP step{};
+    step.frame = pl.frame;
+    step.checks = pl.checks;
+    if (pl.stopped) {
+        step.result = REPLAY_FINISHED;
+        return step;
+    }
+    if (pl.drift || peek_op(pl) != OP_FRAME) {
+        pl.drift = true;
+        step.result = REPLAY_DRIFT;
+        step.frame = pl.frame + 1;
+        return step;
+    }
+    pl.pos++;
+    pl.frame++;
+    step.frame = pl.frame;
+    if (peek_op(pl) == OP_CHECK) {
+        READER r{pl.file.stream, pl.pos + 1};
+        step.recorded = read_check(r);
+        pl.pos = r.pos;
+        step.replayed = check();
+        pl.checks++;
+        const bool same_screen = pl.screens && pl.file.header.sdl_kind == replay_sdl_kind();
+        if (step.recorded.state_hash != step.replayed.state_hash ||
+            (same_screen && step.recorded.screen_hash != step.replayed.screen_hash))
+            step.result = REPLAY_MISMATCH;
+    }
+    step.checks = pl.checks;
+    if (pl.paced)
+        pace_playback(pl);
+    if (step.result != REPLAY_GO)
+        return step;
+    if (pl.pos >= pl.file.stream.size())
+        step.result = pl.file.complete ? REPLAY_FINISHED : REPLAY_CUT;
+    else if (peek_op(pl) == OP_END)
+        step.result = REPLAY_FINISHED;
+    return step;
 }
 
 }  // namespace
@@ -351,6 +461,7 @@ void replay_off()
 {
     rec = RECORDER{};
     play = PLAYER{};
+    demo = PLAYER{};
 }
 
 void replay_record_start(const REPLAY_HEADER &header)
@@ -453,6 +564,29 @@ bool replay_playing()
     return play.on;
 }
 
+void replay_play_set_speed(uint32_t speed)
+{
+    play.speed = std::max<uint32_t>(1, speed);
+    // The pace starts anew from the next frame at the new speed.
+    play.started_pace = false;
+}
+
+void replay_play_set_paced(bool paced)
+{
+    play.paced = paced;
+    play.started_pace = false;
+}
+
+uint32_t replay_play_length()
+{
+    return play.file.frames;
+}
+
+uint32_t replay_play_clock()
+{
+    return play.last_tick;
+}
+
 uint16_t replay_check_version()
 {
     return play.on ? play.file.header.version : REPLAY_FORMAT_VERSION;
@@ -470,59 +604,12 @@ const REPLAY_HEADER &replay_play_header()
 
 uint32_t replay_play_tick()
 {
-    const uint8_t op = peek_op();
-    if (op > OP_TICK || play.drift) {
-        play.drift = true;
-        return play.last_tick;
-    }
-    READER r{play.file.stream, play.pos + 1};
-    const int64_t delta = op < OP_TICK_SMALL ? op : unzigzag(r.varint());
-    play.pos = r.pos;
-    play.last_tick = static_cast<uint32_t>(int64_t(play.last_tick) + delta);
-    return play.last_tick;
+    return play_tick(play);
 }
 
 int replay_play_event(SDL_Event *event)
 {
-    const uint8_t op = peek_op();
-    if (op <= OP_TICK || op >= OP_FRAME || play.drift) {
-        play.drift = true;
-        return 0;
-    }
-    // Asking whether an event waits takes nothing from the recording.
-    if (event == nullptr)
-        return op != OP_NONE;
-    READER r{play.file.stream, play.pos + 1};
-    SDL_Event e{};
-    int result = 1;
-    switch (op) {
-    case OP_NONE:
-        result = 0;
-        break;
-    case OP_BUTTON_DOWN:
-    case OP_BUTTON_UP:
-        e.jbutton.type = op == OP_BUTTON_DOWN ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-        e.jbutton.which = r.u8();
-        e.jbutton.button = r.u8();
-        e.jbutton.state = op == OP_BUTTON_DOWN ? SDL_PRESSED : SDL_RELEASED;
-        break;
-    case OP_AXIS:
-        e.jaxis.type = SDL_JOYAXISMOTION;
-        e.jaxis.which = r.u8();
-        e.jaxis.axis = r.u8();
-        e.jaxis.value = static_cast<int16_t>(r.le(2));
-        break;
-    case OP_QUIT:
-        e.type = SDL_QUIT;
-        break;
-    default:
-        e.type = r.u8();
-        break;
-    }
-    play.pos = r.pos;
-    if (result)
-        *event = e;
-    return result;
+    return play_event(play, event);
 }
 
 REPLAY_STEP replay_frame_end(REPLAY_CHECK (*check)())
@@ -541,42 +628,46 @@ REPLAY_STEP replay_frame_end(REPLAY_CHECK (*check)())
     }
     if (!play.on)
         return step;
-    step.frame = play.frame;
-    step.checks = play.checks;
-    if (play.stopped) {
-        step.result = REPLAY_FINISHED;
-        return step;
-    }
-    if (play.drift || peek_op() != OP_FRAME) {
-        play.drift = true;
-        step.result = REPLAY_DRIFT;
-        step.frame = play.frame + 1;
-        return step;
-    }
-    play.pos++;
-    play.frame++;
-    step.frame = play.frame;
-    if (peek_op() == OP_CHECK) {
-        READER r{play.file.stream, play.pos + 1};
-        step.recorded = read_check(r);
-        play.pos = r.pos;
-        step.replayed = check();
-        play.checks++;
-        const bool same_screen = play.file.header.sdl_kind == replay_sdl_kind();
-        if (step.recorded.state_hash != step.replayed.state_hash ||
-            (same_screen && step.recorded.screen_hash != step.replayed.screen_hash))
-            step.result = REPLAY_MISMATCH;
-    }
-    step.checks = play.checks;
-    if (play.paced)
-        pace_playback();
-    if (step.result != REPLAY_GO)
-        return step;
-    if (play.pos >= play.file.stream.size())
-        step.result = play.file.complete ? REPLAY_FINISHED : REPLAY_CUT;
-    else if (peek_op() == OP_END)
-        step.result = REPLAY_FINISHED;
-    return step;
+    return play_frame_end(play, check);
+}
+
+void replay_demo_start(REPLAY_FILE file)
+{
+    demo = PLAYER{};
+    demo.on = true;
+    // The session's own checkpoints look at the screen; the demo's only at the state.
+    demo.screens = false;
+    demo.file = std::move(file);
+}
+
+bool replay_demo_playing()
+{
+    return demo.on;
+}
+
+void replay_demo_stop()
+{
+    demo = PLAYER{};
+}
+
+uint32_t replay_demo_frames()
+{
+    return demo.frame;
+}
+
+uint32_t replay_demo_tick()
+{
+    return play_tick(demo);
+}
+
+int replay_demo_event(SDL_Event *event)
+{
+    return play_event(demo, event);
+}
+
+REPLAY_STEP replay_demo_frame_end(REPLAY_CHECK (*check)())
+{
+    return play_frame_end(demo, check);
 }
 
 REPLAY_STEP replay_play_position()

@@ -89,6 +89,13 @@ const std::string &replay_record_stream();
 // Playback: the clock and the event source serve the file; `paced` keeps its pace on screen.
 void replay_play_start(REPLAY_FILE file, bool paced);
 bool replay_playing();
+// The viewer's speed: 1 the recorded pace, n times faster.
+void replay_play_set_speed(uint32_t speed);
+// Paced playback keeps the recorded pace; unpaced runs as fast as it can (the viewer's jumps).
+void replay_play_set_paced(bool paced);
+// The recording's length in frames, and its clock as the game last read it (ms).
+uint32_t replay_play_length();
+uint32_t replay_play_clock();
 // The viewer ended the playback; the next frame end says REPLAY_FINISHED.
 void replay_play_stop();
 const REPLAY_HEADER &replay_play_header();
@@ -121,6 +128,19 @@ REPLAY_STEP replay_frame_end(REPLAY_CHECK (*check)());
 // Playback: frames and checkpoints so far; the result is REPLAY_FINISHED once all of it was
 // played (or the viewer stopped it).
 REPLAY_STEP replay_play_position();
+
+// An attract demo inside a session: while it plays, the game's clock and events come from the demo
+// (unpaced: the display keeps the pace), and the session's own recording or playback goes on beneath
+// it with the player's input, which only ends the demo.
+void replay_demo_start(REPLAY_FILE file);
+bool replay_demo_playing();
+void replay_demo_stop();
+// Frames of the demo played so far.
+uint32_t replay_demo_frames();
+uint32_t replay_demo_tick();
+int replay_demo_event(SDL_Event *event);
+// At the end of every frame of the demo, after the session's own frame end.
+REPLAY_STEP replay_demo_frame_end(REPLAY_CHECK (*check)());
 
 // Hooks of the platform layer's clock and event source.
 uint32_t replay_tick(uint32_t live);

@@ -20,6 +20,7 @@
 #include "stage/background.h"
 #include "stage/enemy_kinds.h"
 #include "stage/level.h"
+#include "stage/practice.h"
 
 int32_t last_score = 0;
 uint32_t stage_start_ticks = 0;
@@ -113,6 +114,7 @@ void stage_start()
     death_delay = DEATH_DELAY_FRAMES;
     controller_remove_all();
     player_add();
+    practice_apply(*player_data());
     stage_start_ticks = plat_ticks();
     level_episode_read();
     level_start(player_data()->level);

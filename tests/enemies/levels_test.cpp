@@ -255,9 +255,10 @@ TEST_F(Stage1Script, OpensWithTenQuietSecondsThenFillsUp)
         SCOPED_TRACE(episode.name);
         int waves = 0;
         for (const LEVEL_ENTRY &e : entries_of(episode.scripts, 1)) {
-            if (e.time < 100)
+            if (e.time < 100) {
                 EXPECT_TRUE(e.command == 'B' || e.command == 'T' || std::strncmp(e.name, "BGPANEL", 7) == 0)
                     << e.time << " " << e.name;
+            }
             waves += e.command == 'E' && e.time <= 300;
         }
         EXPECT_GE(waves, 5);

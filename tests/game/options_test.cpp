@@ -115,3 +115,37 @@ TEST(Options, MistakesPrintTheUsageToStderrAndExitTwo)
         EXPECT_EQ(p.err.rfind("qorv_ruvo: ", 0), 0u) << "the first line says what was wrong: " << p.err;
     }
 }
+
+TEST(Options, PracticeStageAndWeapon)
+{
+    const PARSED a = parse({"--stage", "3", "--weapon=fireray"});
+    EXPECT_EQ(a.status, OPTIONS_RUN) << a.err;
+    EXPECT_EQ(a.options.stage, 3);
+    EXPECT_EQ(a.options.weapon, 3);
+    EXPECT_EQ(parse({"--stage=5"}).options.weapon, -1);
+    EXPECT_EQ(parse({}).options.stage, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char *complaint;
+    } mistakes[] = {
+        {{"--scale", "9"}, "the scale is 1 to 8: 9"},
+        {{"--scale", "0"}, "the scale is 1 to 8: 0"},
+        {{"--from", "12x", "--replay", "a.qrp"}, "not a frame number: 12x"},
+        {{"--from", "120"}, "for watching a replay only: --from"},
+        {{"--from", "120", "--replay", "a.qrp", "--verify"}, "for watching a replay only: --from"},
+        {{"--stage", "0"}, "the stage is 1 to 5: 0"},
+        {{"--stage", "6"}, "the stage is 1 to 5: 6"},
+        {{"--stage", "12"}, "the stage is 1 to 5: 12"},
+        {{"--stage", "3", "--weapon", "laser"}, "no such weapon: laser"},
+        {{"--weapon", "killray"}, "needs --stage: --weapon"},
+        {{"--stage", "2", "--replay", "x.qrp"}, "a replay plays as it was recorded: --stage"},
+    };
+    for (const auto &m : mistakes) {
+        const PARSED p = parse(m.args);
+        EXPECT_EQ(p.status, OPTIONS_EXIT_USAGE) << m.complaint;
+        EXPECT_NE(p.err.find(m.complaint), std::string::npos) << p.err;
+    }
+    EXPECT_NE(parse({"--help"}).out.find("--stage N"), std::string::npos);
+    EXPECT_EQ(parse({"--scale", "2"}).options.scale, 2);
+    EXPECT_EQ(parse({"--replay", "a.qrp", "--from=600"}).options.from, 600u);
+}

@@ -388,7 +388,7 @@ TEST(Program, BadReplayFilesAreRefusedInOneLineWithStatusTwo)
         {"qorv_episode1", dir, dir / "fifo.qrp", "is not a plain file"},
         {"qorv_episode1", dir, "/dev/zero", "is not a plain file"},
         {"qorv_episode1", dir, dir / "huge.qrp", "is larger than 64 MiB"},
-        {"qorv_ruvo", QORV_BUILD_DIR, corpus / "episode1-pause.qrp", "recorded with episode1, this is ruvo"},
+        {"qorv_ruvo", QORV_BUILD_DIR, corpus / "episode1-pause.qrp", "recorded with episode1, this is ruvo: play it with qorv_episode1"},
         {"qorv_episode1", other, corpus / "episode1-pause.qrp", "recorded with other data files"},
     };
     for (const auto &c : cases) {
@@ -569,6 +569,37 @@ TEST(Program, ABadControlsLineIsToldOnStandardErrorAtStart)
     close(run.out);
     EXPECT_TRUE(running) << "the game ended before it was asked to";
     EXPECT_NE(told.find("INFO: ./_episode1/controls.txt line 2: "), std::string::npos) << told;
+    fs::remove_all(dir);
+}
+
+// A practice run's recording carries the choice, and its playback makes the same choice again.
+TEST(Program, APracticeRunRecordsItsStageAndPlaysBack)
+{
+    const fs::path dir = work_folder("practice", QORV_TEST_DATA_DIR, "_episode1");
+    RUN run = start("qorv_episode1", dir, {"--stage", "4", "--weapon", "killray", "--record", (dir / "p.qrp").string()});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(catches_sigint(run.pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(run.pid), 0);
+    read_all(run.out);
+    REPLAY_FILE file;
+    ASSERT_EQ(replay_parse(file_bytes(dir / "p.qrp"), file), "");
+    ASSERT_EQ(file.header.blobs.size(), 3u);
+    EXPECT_EQ(file.header.blobs[2].name, "practice");
+    EXPECT_EQ(file.header.blobs[2].data, "stage=4 weapon=6");
+    const PLAYED p = verify("qorv_episode1", dir, dir / "p.qrp");
+    EXPECT_EQ(p.status, 0) << p.out;
+
+    // A damaged choice is refused like any damaged header.
+    std::string bytes = file_bytes(dir / "p.qrp");
+    const size_t at = bytes.find("stage=4");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 6] = '9';
+    put_file(dir / "bad.qrp", bytes);
+    const PLAYED bad = verify("qorv_episode1", dir, dir / "bad.qrp");
+    EXPECT_EQ(bad.status, 2) << bad.out;
+    EXPECT_NE(bad.out.find("damaged practice choice"), std::string::npos) << bad.out;
     fs::remove_all(dir);
 }
 

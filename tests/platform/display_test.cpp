@@ -52,7 +52,7 @@ TEST(PlatformFit, EveryHandheldScreenGetsTheLargestWholeEnlargementCentred)
         EXPECT_EQ(fit.y, c.y);
     }
     // Too small even once (or no size reported): nothing is drawn rather than drawn past the display.
-    for (const auto [w, h] : {std::pair{640, 200}, std::pair{0, 0}}) {
+    for (const auto &[w, h] : {std::pair{640, 200}, std::pair{0, 0}}) {
         EXPECT_EQ(plat_fit(w, h, 320, 240).scale, 0) << w << "x" << h;
     }
 }
@@ -93,3 +93,22 @@ TEST(PlatformScale, EnlargesEveryPixelIntoItsSquareAndLeavesTheRest)
 }
 
 }  // namespace
+
+TEST(PlatformScale, TheWindowTakesTheScaleAskedForUpToWhatFits)
+{
+    const struct {
+        int wanted;
+        int desk_w;
+        int desk_h;
+        int scale;
+    } cases[] = {
+        {0, 1280, 1024, 3}, {0, 1920, 1080, 4}, {0, 640, 480, 1}, {2, 1280, 1024, 2},
+        {1, 1920, 1080, 1}, {5, 1280, 1024, 3}, {8, 3840, 2160, 8}, {8, 1920, 1080, 4}, {4, 320, 240, 1},
+    };
+    for (const auto &c : cases) {
+        plat_set_window_scale(c.wanted);
+        EXPECT_EQ(plat_window_scale(320, 240, c.desk_w, c.desk_h), c.scale)
+            << c.wanted << "x on " << c.desk_w << "x" << c.desk_h;
+    }
+    plat_set_window_scale(0);
+}

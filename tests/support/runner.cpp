@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 
+#include "game/attract.h"
 #include "core/data_dir.h"
 #include "core/difficulty.h"
 #include "core/input.h"
@@ -25,6 +26,7 @@
 #include "sprite/sprite.h"
 #include "stage/background.h"
 #include "stage/level.h"
+#include "stage/practice.h"
 #include "stage/stage.h"
 
 namespace {
@@ -148,6 +150,8 @@ void game_reset()
     level_free();
     player = nullptr;
     sound_close();
+    attract_reset();
+    practice_reset();
     replay_off();
     plat_set_clock(nullptr);
     plat_set_focus_listener(nullptr);

@@ -24,8 +24,9 @@ foreach(line IN LISTS lines)
 endforeach()
 file(GLOB_RECURSE present RELATIVE "${BUILD_DIR}" "${BUILD_DIR}/_episode1/*" "${BUILD_DIR}/_ruvo/*")
 foreach(name IN LISTS present)
-  # The generator's stamp and the files a player's game saves there are not generated data.
-  if(name MATCHES "/\\.generated$|/highscore\\.txt|/settings\\.txt|/last-session\\.qrp$")
+  # The generator's stamp, the recorded attract demo (copied from data/demos) and the files a player's
+  # game saves there are not generated data.
+  if(name MATCHES "/\\.generated$|/highscore\\.txt|/settings\\.txt|/last-session\\.qrp$|/demo\\.qrp$")
     continue()
   endif()
   if(NOT name IN_LIST listed)

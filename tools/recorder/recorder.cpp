@@ -6,7 +6,9 @@
 //
 // Scenarios: "game" (a whole game: through stage 1 to its boss, game over, a name entered, quit)
 // and "pause" (the options changed, a game paused, continued, paused and left, quit); "long" plays
-// on as long as the ship lasts, up to ten minutes, for the benchmarks.
+// on as long as the ship lasts, up to ten minutes, for the benchmarks; "demo" is the attract demo, a
+// new game from the main menu recorded from its start; "attract" a session with attract on (the
+// demo on the idle menu, ended by a key, then the high-score table).
 // With QORV_RECORDER_TRACE set, every lost life is logged with what was near the ship.
 #include <SDL.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "game/attract.h"
 #include "core/data_dir.h"
 #include "core/state.h"
 #include "frontend/hiscore_screen.h"
@@ -34,6 +37,7 @@ const char *data_dir = "./_episode1";
 namespace {
 
 bool in_lookahead = false;
+std::string out_path;
 uint32_t now_ms = 0;
 int frames = 0;
 // No scenario runs longer than this; a session that does was steered into a corner.
@@ -426,12 +430,57 @@ void scenario_pause()
     quit_from_title();
 }
 
+// The attract demo: from the main menu a new game begins as the game begins its demos, recorded from
+// there on (a demo is not a whole run), played by the autopilot for about 45 seconds or until it ends.
+void scenario_demo()
+{
+    to_main_menu();
+    run_until([] { return false; }, 30);
+    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), {}};
+    header.blobs.push_back(REPLAY_BLOB{"demo", true, "1"});
+    replay_record_start(header);
+    attract_demo_begin_state(0);
+    key(SDLK_SPACE, true);
+    run_until(
+        [] {
+            autopilot_step(true);
+            return state_main != ST_PLAYING;
+        },
+        60 * 45);
+    key(SDLK_SPACE, false);
+    stick_set(0, 0);
+    wait_frames(2);
+    const REPLAY_CHECK last = session_check();
+    replay_record_finish(&last);
+    if (!write_file_atomically(out_path, replay_record_bytes()))
+        give_up("cannot write the demo");
+    std::exit(0);
+}
+
+// Attract on: the idle main menu plays the demo, watched a while and ended by a key; idle again, the
+// high-score table comes instead; then quit.
+void scenario_attract()
+{
+    to_main_menu();
+    if (!run_until([] { return attract_playing(); }, 60 * 60))
+        give_up("no demo on the idle menu");
+    wait_frames(600);
+    tap(SDLK_SPACE);
+    if (!run_until([] { return state_main == ST_TITLE; }, 60))
+        give_up("a key did not end the demo");
+    if (!run_until([] { return state_main == ST_HISCORE_SHOW; }, 60 * 60) || attract_playing())
+        give_up("no high-score table the second time");
+    if (!run_until([] { return state_main != ST_HISCORE_SHOW; }, 60 * 60))
+        give_up("the high-score table does not end");
+    quit_from_title();
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: qorv_recorder DATA_DIR game|pause|long OUT.qrp\n");
+        std::fprintf(stderr, "usage: qorv_recorder DATA_DIR game|pause|long|demo|attract OUT.qrp\n");
         return 2;
     }
     data_dir = argv[1];
@@ -439,6 +488,8 @@ int main(int argc, char **argv)
     void (*run)() = scenario == "game"    ? scenario_game
                     : scenario == "pause" ? scenario_pause
                     : scenario == "long"  ? scenario_long
+                    : scenario == "demo"  ? scenario_demo
+                    : scenario == "attract" ? scenario_attract
                                           : nullptr;
     if (run == nullptr) {
         std::fprintf(stderr, "qorv_recorder: unknown scenario %s\n", argv[2]);
@@ -448,7 +499,11 @@ int main(int argc, char **argv)
     // No sound, and so no audio thread that could hold a lock when a lookahead forks.
     setenv("SDL_AUDIODRIVER", "none", 1);
     plat_set_clock(clock_ms);
-    session_begin_sandboxed(argv[3]);
+    out_path = argv[3];
+    attract_enable(scenario == "attract");
+    // A demo records itself from the new game on.
+    if (scenario != "demo")
+        session_begin_sandboxed(argv[3]);
     game_init();
     music_play("intro");
     run();
