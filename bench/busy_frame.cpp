@@ -9,6 +9,7 @@
 #include "core/image_cache.h"
 #include "core/state.h"
 #include "platform/display.h"
+#include "render/blit.h"
 #include "sprite/sprite.h"
 
 namespace {
@@ -85,7 +86,7 @@ void tear_down_stage()
 void draw_frame()
 {
     SDL_Rect origin{0, 0, 0, 0};
-    SDL_BlitSurface(background, nullptr, screen, &origin);
+    render_blit(background, nullptr, screen, &origin);
     sprite_display(ALL);
     font_print("SCORE: 001230  LIVES: 3  W: 2X-PLASMA", FONT_07, 0, 0);
     plat_flip(screen);

@@ -14,6 +14,7 @@
 #include "core/image_cache.h"
 #include "core/state.h"
 #include "platform/display.h"
+#include "render/blit.h"
 #include "sprite/colmap.h"
 #include "sprite/sprite.h"
 
@@ -121,7 +122,7 @@ void tear_down_crowd()
 [[gnu::noinline]] void measured_crowd_frame()
 {
     SDL_Rect origin{0, 0, 0, 0};
-    SDL_BlitSurface(background, nullptr, screen, &origin);
+    render_blit(background, nullptr, screen, &origin);
     sprite_work(ALL);
     sprite_display(ALL);
     font_print("SCORE: 001230  LIVES: 3  W: 2X-PLASMA", FONT_07, 0, 0);

@@ -6,7 +6,6 @@
 
 #include "core/data_dir.h"
 #include "core/font.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -41,7 +40,6 @@ int main(int argc, char **argv)
         return 1;
     }
     plat_set_clock(still_clock);
-    surface_calls_init();
     font_init();
 
     benchmark::Initialize(&argc, argv);

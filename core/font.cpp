@@ -8,6 +8,8 @@
 #include "core/image_cache.h"
 #include "core/state.h"
 #include "core/support.h"
+#include "render/blit.h"
+#include "render/picture.h"
 
 std::array<FONT, FONT_COUNT> fonts;
 
@@ -94,7 +96,7 @@ SDL_Surface *printed_text(const char *text, int font)
             oldest = &p;
     }
     if (oldest->surface)
-        SDL_FreeSurface(oldest->surface);
+        picture_free(oldest->surface);
     *oldest = PRINTED{text, font, fonts[font].surface, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask,
                       font_render(text, font), ++prints};
     return oldest->surface;
@@ -107,7 +109,7 @@ void font_init()
     // New font pictures may come back at the addresses of old ones.
     for (PRINTED &p : printed) {
         if (p.surface)
-            SDL_FreeSurface(p.surface);
+            picture_free(p.surface);
         p = PRINTED{};
     }
     for (int id = 0; id < FONT_COUNT; id++) {
@@ -129,20 +131,18 @@ SDL_Surface *font_render(const char *text, int font)
 {
     const FONT &f = fonts[font];
     const int n = static_cast<int>(std::strlen(text));
-    const SDL_PixelFormat *fmt = screen->format;
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, n * f.w, f.h, fmt->BitsPerPixel, fmt->Rmask, fmt->Gmask,
-                                          fmt->Bmask, fmt->Amask);
+    SDL_Surface *s = picture_create(n * f.w, f.h);
     // Callers draw the result without looking, so a text that cannot be made ends the game here.
     if (s == nullptr) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant create text surface: %s", SDL_GetError());
+        logmsg(LOG_FATAL, "cant create text surface: %s", picture_error());
     }
-    SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    render_set_colorkey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     for (int j = 0; j < n; j++) {
         const int i = glyph_index(f.charset, text[j]);
         SDL_Rect src = {static_cast<Sint16>(i * f.w), 0, static_cast<Uint16>(f.w), static_cast<Uint16>(f.h)};
         SDL_Rect dst = {static_cast<Sint16>(j * f.w), 0, 0, 0};
-        SDL_BlitSurface(f.surface, &src, s, &dst);
+        render_blit(f.surface, &src, s, &dst);
     }
     return s;
 }
@@ -150,5 +150,5 @@ SDL_Surface *font_render(const char *text, int font)
 void font_print(const char *text, int font, int x, int y)
 {
     SDL_Rect dst = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-    SDL_BlitSurface(printed_text(text, font), nullptr, screen, &dst);
+    render_blit(printed_text(text, font), nullptr, screen, &dst);
 }

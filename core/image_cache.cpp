@@ -1,7 +1,5 @@
-// The image cache: pictures loaded once, converted to the display format and shared by reference count.
+// The image cache: pictures loaded once, converted to the renderer's form and shared by reference count.
 #include "core/image_cache.h"
-
-#include <SDL_image.h>
 
 #include <array>
 #include <cstdio>
@@ -11,9 +9,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/support.h"
+#include "render/picture.h"
 
 BMP_CACHE *bmp_cache = nullptr;
 uint32_t bmp_files_read = 0;
@@ -86,40 +84,6 @@ BMP_CACHE *find_by_file(const char *file)
     return e;
 }
 
-// What SDL_DisplayFormat makes of a picture as SDL_image reads PNGs and JPEGs without transparency (24-bit,
-// red in the first byte) for a 5-6-5 display: the same surface, each channel cut to its top bits as the
-// library's own conversion does, at a fraction of its cost (SDL converts 24-bit pixels by its generic
-// per-pixel path: on the console about a sixth of the whole start-up). Other pictures and displays go to
-// the library.
-SDL_Surface *display_format(SDL_Surface *loaded)
-{
-    const SDL_Surface *display = SDL_GetVideoSurface();
-    const SDL_PixelFormat *f = loaded->format;
-    const SDL_PixelFormat *d = display != nullptr ? display->format : nullptr;
-    const bool plain = f->BytesPerPixel == 3 && f->Rmask == 0x0000ff && f->Gmask == 0x00ff00 && f->Bmask == 0xff0000 &&
-                       f->Amask == 0 && (loaded->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK)) == 0;
-    if (!plain || d == nullptr || (display->flags & SDL_HWSURFACE) || d->BytesPerPixel != 2 || d->Rmask != 0xf800 ||
-        d->Gmask != 0x07e0 || d->Bmask != 0x001f || d->Amask != 0)
-        return SDL_DisplayFormat(loaded);
-    SDL_Surface *out = SDL_CreateRGBSurface(SDL_SWSURFACE, loaded->w, loaded->h, 16, d->Rmask, d->Gmask, d->Bmask, 0);
-    if (out == nullptr)
-        return nullptr;
-    if (SDL_MUSTLOCK(loaded))
-        SDL_LockSurface(loaded);
-    const auto *from = static_cast<const uint8_t *>(loaded->pixels);
-    auto *to = static_cast<uint8_t *>(out->pixels);
-    for (int y = 0; y < loaded->h; y++, from += loaded->pitch, to += out->pitch) {
-        const uint8_t *p = from;
-        auto *q = reinterpret_cast<uint16_t *>(to);
-        for (int x = 0; x < loaded->w; x++, p += 3)
-            q[x] = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
-    }
-    if (SDL_MUSTLOCK(loaded))
-        SDL_UnlockSurface(loaded);
-    SDL_SetClipRect(out, &loaded->clip_rect);
-    return out;
-}
-
 // The cached picture of `file` with one more user, read on first use; a picture that cannot be read
 // or converted ends the program when `fatal`, and gives null otherwise.
 SDL_Surface *load_cached(const char *file, bool fatal)
@@ -130,24 +94,21 @@ SDL_Surface *load_cached(const char *file, bool fatal)
     }
     const CACHE_NAME path = cache_path(file);
 
-    SDL_Surface *loaded = IMG_Load(path.data());
-    if (!loaded) {
+    bool read = false;
+    SDL_Surface *converted = picture_load(path.data(), read);
+    if (!read) {
         if (!fatal)
             return nullptr;
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant load image %s: %s", path.data(), SDL_GetError());
+        logmsg(LOG_FATAL, "cant load image %s: %s", path.data(), picture_error());
     }
-    SDL_Surface *converted = display_format(loaded);
     if (!converted) {
-        SDL_FreeSurface(loaded);
         if (!fatal)
             return nullptr;
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), SDL_GetError());
+        logmsg(LOG_FATAL, "cant convert image %s to display format: %s", path.data(), picture_error());
     }
-    SDL_FreeSurface(loaded);
     bmp_files_read++;
-    keyed_keep(converted);
 
     auto *e = static_cast<BMP_CACHE *>(safe_malloc(sizeof(BMP_CACHE)));
     std::memcpy(e->name, path.data(), path.size());
@@ -227,8 +188,7 @@ void bmp_collect()
             // Nothing else refers to an unused entry's surface: freeing it is what gives memory back.
             if (free_listener != nullptr)
                 free_listener(e->surface);
-            keyed_forget(e->surface);
-            SDL_FreeSurface(e->surface);
+            picture_free(e->surface);
             std::free(e);
         } else {
             link = &e->next;

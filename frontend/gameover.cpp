@@ -6,10 +6,12 @@
 
 #include "core/font.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/hiscore.h"
+#include "render/blit.h"
+#include "render/picture.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 #include "stage/practice.h"
 #include "stage/stage.h"
@@ -38,9 +40,9 @@ void draw_zoomed(SDL_Surface *s, float zoom, int dy)
 
 void gameover_release()
 {
-    SDL_FreeSurface(gameover_text);
-    SDL_FreeSurface(score_text);
-    SDL_FreeSurface(gameover_background);
+    picture_free(gameover_text);
+    picture_free(score_text);
+    picture_free(gameover_background);
     gameover_text = nullptr;
     score_text = nullptr;
     gameover_background = nullptr;
@@ -64,17 +66,15 @@ void gameover_init()
     std::snprintf(line, sizeof line, "SCORE: %d", last_score);
     score_text = font_render(line, FONT_05);
 
-    SDL_PixelFormat *f = screen->format;
-    gameover_background = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                               f->Bmask, f->Amask);
+    gameover_background = picture_create(screen->w, screen->h);
     if (!gameover_background) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant create SDL_Surface: %s", SDL_GetError());
+        logmsg(LOG_FATAL, "cant create SDL_Surface: %s", picture_error());
     }
     // Half-and-half with the black of the new surface: the stage at half brightness.
-    SDL_SetAlpha(screen, SDL_SRCALPHA, 128);
-    SDL_BlitSurface(screen, nullptr, gameover_background, nullptr);
-    SDL_SetAlpha(screen, 0, 255);
+    render_set_alpha(screen, SDL_SRCALPHA, 128);
+    render_blit(screen, nullptr, gameover_background, nullptr);
+    render_set_alpha(screen, 0, 255);
     set_state(ST_GAMEOVER, 1, 0);
 }
 
@@ -82,7 +82,7 @@ void gameover_work()
 {
     if (state_main != ST_GAMEOVER || state_init)
         return;
-    SDL_BlitSurface(gameover_background, nullptr, screen, nullptr);
+    render_blit(gameover_background, nullptr, screen, nullptr);
     switch (state_sub) {
     case 1:
         gameover_zoom = 0;

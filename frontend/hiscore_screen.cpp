@@ -11,11 +11,13 @@
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/hiscore.h"
 #include "frontend/screen_copy.h"
+#include "render/blit.h"
+#include "render/picture.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 
@@ -65,21 +67,19 @@ SDL_Surface *entry_label(const char *text)
     SDL_Surface *word = font_render(text, FONT_02);
     const int n = static_cast<int>(std::strlen(text));
     const int glyph_w = fonts[FONT_02].w;
-    SDL_Surface *label = SDL_CreateRGBSurface(SDL_SWSURFACE, LABEL_ADVANCE * (n - 1) + LABEL_LETTER_WIDTH, word->h,
-                                              word->format->BitsPerPixel, word->format->Rmask, word->format->Gmask,
-                                              word->format->Bmask, word->format->Amask);
+    SDL_Surface *label = picture_create(LABEL_ADVANCE * (n - 1) + LABEL_LETTER_WIDTH, word->h);
     if (label == nullptr) {
         CHECKPOINT();
-        logmsg(LOG_FATAL, "cant create text surface: %s", SDL_GetError());
+        logmsg(LOG_FATAL, "cant create text surface: %s", picture_error());
     }
-    SDL_FillRect(label, nullptr, 0);
+    render_fill(label, nullptr, 0);
     for (int i = 0; i < n; i++) {
         SDL_Rect src = {static_cast<Sint16>(i * glyph_w + LABEL_LETTER_LEFT), 0,
                         static_cast<Uint16>(LABEL_LETTER_WIDTH), static_cast<Uint16>(word->h)};
         SDL_Rect dst = {static_cast<Sint16>(i * LABEL_ADVANCE), 0, 0, 0};
-        SDL_BlitSurface(word, &src, label, &dst);
+        render_blit(word, &src, label, &dst);
     }
-    SDL_FreeSurface(word);
+    picture_free(word);
     return label;
 }
 
@@ -97,11 +97,11 @@ void draw_cell(const ENTRY_KEY &k, int dx, int dy)
 void entry_release()
 {
     for (ENTRY_KEY &k : entry_keys) {
-        SDL_FreeSurface(k.surface);
+        picture_free(k.surface);
         k.surface = nullptr;
     }
-    SDL_FreeSurface(hsc_background);
-    SDL_FreeSurface(entry_heading);
+    picture_free(hsc_background);
+    picture_free(entry_heading);
     hsc_background = nullptr;
     entry_heading = nullptr;
     unloadbmp_by_name("plate.png");
@@ -201,7 +201,7 @@ void hsc_show_work()
 {
     if (state_main != ST_HISCORE_SHOW || state_init)
         return;
-    SDL_BlitSurface(hsc_background, nullptr, screen, nullptr);
+    render_blit(hsc_background, nullptr, screen, nullptr);
     if (keys_any())
         set_state(ST_HISCORE_SHOW, 4, 0);
     switch (state_sub) {
@@ -230,10 +230,10 @@ void hsc_show_work()
     case 4:
         for (int i = 0; i < HSC_TEXT_COUNT; i++) {
             hsc_texts.sprites[i]->type = SP_DELETE;
-            SDL_FreeSurface(hsc_texts.surfaces[i]);
+            picture_free(hsc_texts.surfaces[i]);
             hsc_texts.surfaces[i] = nullptr;
         }
-        SDL_FreeSurface(hsc_background);
+        picture_free(hsc_background);
         hsc_background = nullptr;
         set_state(ST_TITLE, 0, 1);
         break;
@@ -260,7 +260,7 @@ void hsc_entry_init()
             k.code = ENTRY_OK;
             k.surface = entry_label("OK");
         }
-        SDL_SetColorKey(k.surface, SDL_SRCCOLORKEY, 0);
+        render_set_colorkey(k.surface, SDL_SRCCOLORKEY, 0);
         k.x = (j % 10) * 25 + 30;
         k.y = (j / 10) * 25 + 100;
         k.zoom = 0;
@@ -317,9 +317,9 @@ void hsc_entry_work()
 
 void hsc_entry_draw()
 {
-    SDL_BlitSurface(hsc_background, nullptr, screen, nullptr);
+    render_blit(hsc_background, nullptr, screen, nullptr);
     SDL_Rect at{static_cast<Sint16>(screen->w / 2 - entry_heading->w / 2), 20, 0, 0};
-    SDL_BlitSurface(entry_heading, nullptr, screen, &at);
+    render_blit(entry_heading, nullptr, screen, &at);
 
     entry_angle += 15 * frame_factor;
     if (entry_angle > 360.0f)
@@ -343,12 +343,12 @@ void hsc_entry_draw()
 
     SDL_Rect plate_at{static_cast<Sint16>(screen->w / 2 - entry_plate->w / 2),
                       static_cast<Sint16>(235 - entry_plate->h), 0, 0};
-    SDL_BlitSurface(entry_plate, nullptr, screen, &plate_at);
+    render_blit(entry_plate, nullptr, screen, &plate_at);
 
     SDL_Surface *name = font_render(entry_name, FONT_02);
     SDL_Rect src{0, 0, static_cast<Uint16>(name->w), static_cast<Uint16>(name->h)};
     SDL_Rect dst{static_cast<Sint16>(plate_at.x + 5), static_cast<Sint16>(plate_at.y + 5),
                  static_cast<Uint16>(2 * name->w), static_cast<Uint16>(2 * name->h)};
     blit_scaled(name, &src, screen, &dst);
-    SDL_FreeSurface(name);
+    picture_free(name);
 }

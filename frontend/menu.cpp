@@ -7,17 +7,18 @@
 #include <cstring>
 #include <numbers>
 
-#include "core/blit.h"
 #include "core/difficulty.h"
 #include "core/font.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/preferences.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/screen_copy.h"
 #include "platform/clock.h"
+#include "render/blit.h"
+#include "render/picture.h"
+#include "render/pixels.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
@@ -88,11 +89,11 @@ void menu_release(MENU *menu)
             sprite_remove(s);
             s = nullptr;
         }
-        SDL_FreeSurface(menu->item_texts[i]);
+        picture_free(menu->item_texts[i]);
         menu->item_texts[i] = nullptr;
     }
     if (menu->background) {
-        SDL_FreeSurface(menu->background);
+        picture_free(menu->background);
         menu->background = nullptr;
     }
 }
@@ -173,7 +174,7 @@ void menu_init(const char **items, MENU *menu, int dim, int timeout)
     std::memset(menu->item_sprites, 0, sizeof menu->item_sprites);
     std::memset(menu->item_texts, 0, sizeof menu->item_texts);
     // A menu opened again before it was closed (the pause menu on a lost focus) keeps one background.
-    SDL_FreeSurface(menu->background);
+    picture_free(menu->background);
     menu->background = nullptr;
     menu->item_count = 0;
     menu->done = 0;
@@ -224,9 +225,9 @@ void menu_work(MENU *menu)
     if (menu->timeout > 0)
         menu->timeout = static_cast<int32_t>(static_cast<float>(menu->timeout) - frame_factor);
     if (menu->dim)
-        draw_faded(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2), screen, 0, 0);
+        render_faded(menu->background, SDL_SRCALPHA, static_cast<Uint8>(255 - menu->text_alpha / 2), screen, 0, 0);
     else
-        SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
+        render_blit(menu->background, nullptr, screen, nullptr);
 
     menu_read_keys(menu);
 
@@ -246,8 +247,8 @@ void menu_work(MENU *menu)
         }
         break;
     case FADE_DONE:
-        surface_set_alpha(menu->background, SDL_SRCALPHA, 255);
-        SDL_BlitSurface(menu->background, nullptr, screen, nullptr);
+        render_set_alpha(menu->background, SDL_SRCALPHA, 255);
+        render_blit(menu->background, nullptr, screen, nullptr);
         for (int i = 0; i < menu->item_count; i++)
             for (SPRITE *s : menu->item_sprites[i])
                 s->type = SP_DELETE;

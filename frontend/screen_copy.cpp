@@ -3,16 +3,16 @@
 
 #include "core/state.h"
 #include "core/support.h"
+#include "render/blit.h"
+#include "render/picture.h"
 
 SDL_Surface *copy_of_screen()
 {
-    SDL_PixelFormat *f = screen->format;
-    SDL_Surface *copy = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                             f->Bmask, f->Amask);
+    SDL_Surface *copy = picture_create(screen->w, screen->h);
     if (!copy) {
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant create background surface");
     }
-    SDL_BlitSurface(screen, nullptr, copy, nullptr);
+    render_blit(screen, nullptr, copy, nullptr);
     return copy;
 }

@@ -3,6 +3,6 @@
 
 #include <SDL.h>
 
-// A new surface of the screen's size and format holding what the screen shows now. A copy that cannot be
+// A new picture of the screen's size holding what the screen shows now. A copy that cannot be
 // made ends the program ("cant create background surface").
 [[nodiscard]] SDL_Surface *copy_of_screen();

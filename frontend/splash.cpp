@@ -2,14 +2,15 @@
 // centre, then the moon and the logo fade in as the backdrop of the menus.
 #include "frontend/splash.h"
 
-#include "core/blit.h"
 #include "core/font.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "frontend/menu.h"
+#include "render/blit.h"
+#include "render/picture.h"
+#include "render/pixels.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ void grow_centred(SDL_Surface *s, float zoom)
 
 void fill_black()
 {
-    SDL_FillRect(screen, nullptr, 0);
+    render_fill(screen, nullptr, 0);
 }
 
 void draw_at(SDL_Surface *s, int x, int y, int alpha)
 {
-    surface_set_alpha(s, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
+    render_set_alpha(s, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(alpha));
     SDL_Rect dst{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-    SDL_BlitSurface(s, nullptr, screen, &dst);
+    render_blit(s, nullptr, screen, &dst);
 }
 
 void draw_title_logo(int alpha)
@@ -74,13 +75,13 @@ void splash_init()
 {
     if (!splash_picture) {
         splash_picture = loadbmp("quandrel.png");
-        SDL_SetColorKey(splash_picture, SDL_SRCCOLORKEY, 0);
+        render_set_colorkey(splash_picture, SDL_SRCCOLORKEY, 0);
     }
     if (!splash_word)
         splash_word = font_render("PRESENT", FONT_01);
     if (!splash_logo) {
         splash_logo = loadbmp("qorv.png");
-        SDL_SetColorKey(splash_logo, SDL_SRCCOLORKEY, 0);
+        render_set_colorkey(splash_logo, SDL_SRCCOLORKEY, 0);
     }
     fill_black();
     splash_zoom = 0;
@@ -112,7 +113,7 @@ void splash_work()
     case 5:
         unloadbmp_by_name("quandrel.png");
         unloadbmp_by_name("qorv.png");
-        SDL_FreeSurface(splash_word);
+        picture_free(splash_word);
         splash_picture = nullptr;
         splash_word = nullptr;
         splash_logo = nullptr;
@@ -129,7 +130,7 @@ void title_init()
         title_moon = loadbmp("moon.jpg");
     if (!title_logo) {
         title_logo = loadbmp("qorv.png");
-        SDL_SetColorKey(title_logo, SDL_SRCCOLORKEY, 0);
+        render_set_colorkey(title_logo, SDL_SRCCOLORKEY, 0);
     }
     fill_black();
     title_hold = 0;
@@ -162,7 +163,7 @@ void title_work()
             title_hold = 100.0f;
             set_state(ST_TITLE, 2, 0);
         }
-        draw_faded(title_moon, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(title_alpha), screen, 0, 0);
+        render_faded(title_moon, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(title_alpha), screen, 0, 0);
         break;
     case 2:
         draw_at(title_moon, 0, 0, 255);

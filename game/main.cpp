@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/font.h"
 #include "core/image_cache.h"
 #include "core/input.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
 #include "frontend/gameover.h"
@@ -182,8 +180,6 @@ void game_init()
     controls_load();
     plat_set_focus_listener(focus_pauses);
     plat_set_display_listener(display_switched);
-    surface_calls_init();
-    fade_init();
     if (qorv_config::joystick_support && !options.no_joystick)
         joystick_open();
     keymap_init();

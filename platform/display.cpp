@@ -248,6 +248,12 @@ SDL_Surface *plat_set_video_mode(int width, int height, int bpp, uint32_t flags)
     const bool larger = desktop_w > width || desktop_h > height;
     if (dummy_driver() || !larger) {
         display = SDL_SetVideoMode(width, height, bpp, flags);
+        // The game draws straight into the screen's pixels without locking it: a display that must be
+        // locked (a console's framebuffer) gets a surface of the game's own, copied over at each flip.
+        if (display != nullptr && SDL_MUSTLOCK(display) && display->format->BytesPerPixel == 2) {
+            game_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, 0xf800, 0x07e0, 0x001f, 0);
+            return game_surface;
+        }
         return display;
     }
     // The game keeps its own surface even at 1x, so that switching the display leaves `screen` as it is.

@@ -318,9 +318,8 @@ REPLAY_STEP play_frame_end(PLAYER &pl, REPLAY_CHECK (*check)())
         pl.pos = r.pos;
         step.replayed = check();
         pl.checks++;
-        const bool same_screen = pl.screens && pl.file.header.sdl_kind == replay_sdl_kind();
         if (step.recorded.state_hash != step.replayed.state_hash ||
-            (same_screen && step.recorded.screen_hash != step.replayed.screen_hash))
+            (pl.screens && step.recorded.screen_hash != step.replayed.screen_hash))
             step.result = REPLAY_MISMATCH;
     }
     step.checks = pl.checks;

@@ -18,7 +18,8 @@ inline constexpr uint16_t REPLAY_FORMAT_VERSION = 2;
 inline constexpr uint16_t REPLAY_OLDEST_VERSION = 1;
 inline constexpr uint32_t REPLAY_CHECK_FRAMES = 60;
 
-// Classic SDL 1.2 and the SDL 2 based compatibility library blend a few pixels differently.
+// The SDL library a session was recorded on, kept in the header for whoever reads it: the game draws the
+// same screens on every library, so checkpoints compare screens whatever it says.
 enum : uint8_t {
     SDL_KIND_CLASSIC = 0,
     SDL_KIND_COMPAT = 1,

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/image_cache.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
-#include "sprite/spatial.h"
+#include "render/blit.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 
 COLMAP_CACHE *colmaps = nullptr;
@@ -116,25 +116,6 @@ constexpr std::array<SPRITE_PICTURE, 72> sprite_pictures = {{
 // Pictures drawn as they are (a background, the name entry's plate) that the preload leaves out.
 constexpr std::array<const char *, 2> other_pictures = {"back5.jpg", "plate.png"};
 
-// A 1x1 blit onto the screen makes the library prepare the picture's blits to the screen (classic SDL
-// and the compatibility library both RLE-encode a keyed picture then); the pixel it covers is put back.
-void draw_once(SDL_Surface *img)
-{
-    SDL_Rect src = {0, 0, 1, 1};
-    SDL_Rect dst = {0, 0, 0, 0};
-    if (SDL_MUSTLOCK(screen))
-        SDL_LockSurface(screen);
-    const uint32_t kept = get_pixel(screen, 0, 0);
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
-    SDL_BlitSurface(img, &src, screen, &dst);
-    if (SDL_MUSTLOCK(screen))
-        SDL_LockSurface(screen);
-    put_pixel(screen, 0, 0, kept);
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
-}
-
 // The top-left corner of a box overlap.
 struct CORNER {
     float left;
@@ -173,19 +154,6 @@ struct CORNER {
     return true;
 }
 
-// The list is sorted by ascending priority, and among equal priorities the newest (highest id) first.
-bool in_list_before(const SPRITE *a, const SPRITE *b)
-{
-    return a->priority != b->priority ? a->priority < b->priority : a->id > b->id;
-}
-
-struct HIT {
-    SPRITE *sprite;
-    CORNER at;
-};
-
-std::vector<HIT> hits;
-
 bool bit_set(const uint8_t *map, int k)
 {
     return (map[k / 8] >> (k % 8)) & 1;
@@ -205,14 +173,8 @@ COLMAP_CACHE *sprite_get_colmap(SDL_Surface *img, int frames)
     c->refcount = 1;
     c->maps = static_cast<uint8_t **>(safe_malloc(static_cast<int>(sizeof(uint8_t *)) * frames));
     const int fw = img->w / frames;
-    // One lock for all frames: on a picture that has been drawn already, every lock of an RLE
-    // surface decodes the whole image and every unlock encodes it again.
-    if (SDL_MUSTLOCK(img))
-        SDL_LockSurface(img);
     for (int i = 0; i < frames; i++)
         c->maps[i] = build_bitmap(img, i, fw);
-    if (SDL_MUSTLOCK(img))
-        SDL_UnlockSurface(img);
     // The masks go with their picture when the image cache frees it.
     bmp_set_free_listener(colmap_forget_picture);
     c->next = colmaps;
@@ -273,11 +235,9 @@ void sprite_pictures_preload()
         SDL_Surface *img = loadbmp_if_readable(p.file);
         if (!img)
             continue;
-        // As sprite_add_file leaves it: the key decides the masks, and the masks are built before
-        // the encoding, which reading the pixels afterwards would undo and redo.
-        surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+        // As sprite_add_file leaves it: the key decides the masks.
+        render_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
         sprite_remove_colmap(sprite_get_colmap(img, p.frames));
-        draw_once(img);
         unloadbmp_by_surface(img);
     }
     for (const char *file : other_pictures)
@@ -287,30 +247,13 @@ void sprite_pictures_preload()
 
 SPRITE *sprite_collide(SPRITE *s, int mask)
 {
-    const std::vector<SPRITE *> *near = spatial_near(s, mask);
-    if (!near) {
-        for (SPRITE *c = sprites; c; c = c->next) {
-            CORNER at;
-            if (!candidate(c, s, mask, at))
-                continue;
-            collide_origin = at.origin();
-            if (sprite_collide_pixels(c, s) == 1)
-                return c;
-        }
-        return nullptr;
-    }
-    // The same candidates, tested in list order: the same answer and the same last corner.
-    hits.clear();
-    for (SPRITE *c : *near) {
+    for (SPRITE *c = sprites; c; c = c->next) {
         CORNER at;
-        if (candidate(c, s, mask, at))
-            hits.push_back({c, at});
-    }
-    std::sort(hits.begin(), hits.end(), [](const HIT &a, const HIT &b) { return in_list_before(a.sprite, b.sprite); });
-    for (const HIT &h : hits) {
-        collide_origin = h.at.origin();
-        if (sprite_collide_pixels(h.sprite, s) == 1)
-            return h.sprite;
+        if (!candidate(c, s, mask, at))
+            continue;
+        collide_origin = at.origin();
+        if (sprite_collide_pixels(c, s) == 1)
+            return c;
     }
     return nullptr;
 }

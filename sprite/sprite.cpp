@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/blit.h"
 #include "core/image_cache.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
+#include "render/blit.h"
+#include "render/picture.h"
+#include "render/pixels.h"
 #include "sprite/colmap.h"
-#include "sprite/spatial.h"
 
 int32_t next_sprite_id = 0;
 
@@ -33,31 +33,12 @@ SPRITE *pass_next = nullptr;
 // Unlinked during the pass, freed after it; chained through next.
 SPRITE *graveyard = nullptr;
 
-// Listed sprites by id for sprite_get_by_id. Ids only grow, so a new sprite goes at the end and the
-// vector stays sorted; an unlinked sprite leaves a null behind until the nulls are half of it.
-std::vector<std::pair<int32_t, SPRITE *>> by_id;
-size_t unlinked_ids = 0;
-
-std::vector<std::pair<int32_t, SPRITE *>>::iterator id_entry(int32_t id)
-{
-    return std::lower_bound(by_id.begin(), by_id.end(), id, [](const auto &e, int32_t key) { return e.first < key; });
-}
-
-void forget_id(const SPRITE *s)
-{
-    id_entry(s->id)->second = nullptr;
-    if (++unlinked_ids > by_id.size() / 2) {
-        std::erase_if(by_id, [](const auto &e) { return e.second == nullptr; });
-        unlinked_ids = 0;
-    }
-}
-
 // A text sprite's rendered surface is its own alone (menu items share theirs between layers and
 // free them themselves), so it goes with the sprite, whatever removed it.
 void release(SPRITE *s)
 {
     if ((s->flags & SF_TEXT) && (s->flags & SF_OWNSURFACE))
-        SDL_FreeSurface(s->img);
+        picture_free(s->img);
     std::free(s->data);
     std::free(s);
 }
@@ -69,8 +50,6 @@ void unlink_at(SPRITE **link)
     if (s == pass_next)
         pass_next = s->next;
     *link = s->next;
-    spatial_unlisted(s);
-    forget_id(s);
     sprite_remove_colmap(s->cmap);
     if (s->flags & SF_OWNSURFACE)
         colmap_forget_unused(s->cmap);
@@ -112,10 +91,8 @@ SPRITE *sprite_create(SDL_Surface *img, int frames, int priority, uint8_t flags)
         link = &(*link)->next;
     s->next = *link;
     *link = s;
-    spatial_listed(s);
 
     s->id = next_sprite_id++;
-    by_id.emplace_back(s->id, s);
     s->alpha = 255;
     s->priority = static_cast<uint8_t>(priority);
     s->frames = static_cast<uint8_t>(frames);
@@ -151,7 +128,7 @@ SDL_Rect frame_rect(const SPRITE *s)
 SPRITE *sprite_add_file(const char *file, int frames, int priority)
 {
     SDL_Surface *img = loadbmp(file);
-    surface_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    render_set_colorkey(img, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     return sprite_create(img, frames, priority, 0);
 }
 
@@ -216,13 +193,9 @@ void sprite_display(int mask)
         if (s->flags & SF_DITHER) {
             blit_calpha(s->img, &src, screen, &dst);
         } else {
-            // Without SDL_RLEACCEL classic SDL drops the RLE encoding of the colour key: same
-            // picture, four times the cost.
-            surface_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
-            if (keyed_applies(s->img, s->alpha, screen))
-                keyed_blit(s->img, src, s->alpha, screen, dst.x, dst.y);
-            else
-                SDL_BlitSurface(s->img, &src, screen, &dst);
+            // Kept: the run-encoding flag with the alpha, which picks the 5-bit blend for keyed pictures.
+            render_set_alpha(s->img, SDL_SRCALPHA | SDL_RLEACCEL, s->alpha);
+            render_blit(s->img, &src, screen, &dst);
         }
     }
 }
@@ -254,8 +227,10 @@ SPRITE *sprite_get_by_id(int id)
 {
     if (id == -1)
         return nullptr;
-    const auto e = id_entry(id);
-    return e != by_id.end() && e->first == id ? e->second : nullptr;
+    for (SPRITE *s = sprites; s; s = s->next)
+        if (s->id == id)
+            return s;
+    return nullptr;
 }
 
 int sprite_count(int mask)
@@ -269,16 +244,14 @@ int sprite_count(int mask)
 
 SDL_Surface *sprite_getcurrimg(SPRITE *s)
 {
-    const SDL_PixelFormat *f = screen->format;
-    SDL_Surface *copy =
-        SDL_CreateRGBSurface(SDL_SRCCOLORKEY, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    SDL_Surface *copy = picture_create(s->w, s->h);
     if (!copy) {
         CHECKPOINT();
         logmsg(LOG_FATAL, "cant create surface from sprite");
     }
-    SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    render_set_colorkey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     SDL_Rect src = frame_rect(s);
     SDL_Rect dst{0, 0, 0, 0};
-    SDL_BlitSurface(s->img, &src, copy, &dst);
+    render_blit(s->img, &src, copy, &dst);
     return copy;
 }

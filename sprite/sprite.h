@@ -2,45 +2,9 @@
 #pragma once
 
 #include <SDL.h>
-#include <cstddef>
 #include <cstdint>
 
 struct COLMAP_CACHE;
-struct SPRITE;
-
-// Large crowds find their collision candidates through an index of places and types (sprite/spatial):
-// a sprite's x, y and type tell it when they are written. While the index is off the notice is one
-// test of this flag.
-inline bool sprite_places_indexed = false;
-void spatial_moved(SPRITE *s);
-
-enum class NOTED : uint8_t { X, Y, TYPE };
-
-// A sprite's x, y or type: reads as its plain value, and is written as that value would be (compound
-// assignments compute in the wider of the two types, as the built-in ones do), telling the index.
-// Not copyable, so that `auto` or a reference cannot take one out of its sprite unnoticed.
-template <typename T, NOTED FIELD>
-class SPRITE_FIELD {
-public:
-    SPRITE_FIELD() = default;
-    SPRITE_FIELD(const SPRITE_FIELD &) = delete;
-    SPRITE_FIELD &operator=(const SPRITE_FIELD &other) { return set(other.value); }
-    template <typename V>
-    SPRITE_FIELD &operator=(const V &v) { return set(v); }
-    template <typename V>
-    SPRITE_FIELD &operator+=(const V &d) { return set(value + d); }
-    template <typename V>
-    SPRITE_FIELD &operator-=(const V &d) { return set(value - d); }
-    template <typename V>
-    SPRITE_FIELD &operator*=(const V &d) { return set(value * d); }
-    template <typename V>
-    SPRITE_FIELD &operator/=(const V &d) { return set(value / d); }
-    operator T() const { return value; }
-
-private:
-    inline SPRITE_FIELD &set(T v);
-    T value;
-};
 
 enum : uint8_t {
     SF_COLLIDE = 0x01,     // found by sprite_collide; needs SF_VISIBLE as well
@@ -111,7 +75,7 @@ struct SPRITE {
     int32_t id;
     SDL_Surface *img;  // frames side by side, each w pixels wide
     COLMAP_CACHE *cmap;
-    SPRITE_FIELD<int32_t, NOTED::TYPE> type;
+    int32_t type;
     uint8_t priority;  // higher is drawn later, on top
     uint8_t frames;
     int8_t anim_speed;  // frame units per picture step; negative runs backwards
@@ -122,31 +86,12 @@ struct SPRITE {
     int32_t w;
     int32_t h;
     int32_t ticks;
-    SPRITE_FIELD<float, NOTED::X> x;
-    SPRITE_FIELD<float, NOTED::Y> y;
+    float x;
+    float y;
     void *data;  // freed with the sprite
     void (*mover)(SPRITE *s);
     SPRITE *next;
-    // Kept by the index: the cells the sprite is entered in (x0 > x1 while in none) and the grid of its
-    // type, its place in the list of changed sprites (-1: none), and whether it is in the sprite list.
-    int16_t cell_x0, cell_y0, cell_x1, cell_y1;
-    int32_t moved_at;
-    uint8_t cell_group;
-    bool listed;
 };
-
-template <typename T, NOTED FIELD>
-SPRITE_FIELD<T, FIELD> &SPRITE_FIELD<T, FIELD>::set(T v)
-{
-    value = v;
-    if (sprite_places_indexed) {
-        constexpr size_t offset = FIELD == NOTED::X   ? offsetof(SPRITE, x)
-                                  : FIELD == NOTED::Y ? offsetof(SPRITE, y)
-                                                      : offsetof(SPRITE, type);
-        spatial_moved(reinterpret_cast<SPRITE *>(reinterpret_cast<char *>(this) - offset));
-    }
-    return *this;
-}
 
 extern int32_t next_sprite_id;
 // Ids count from 0 again, as a program starts (for tests, with the list empty).

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/blit.h"
 #include "core/image_cache.h"
 #include "core/pacing.h"
-#include "core/pixels.h"
 #include "core/state.h"
 #include "core/support.h"
+#include "render/blit.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 
 int32_t bg_type = BG_BLANK;
@@ -71,7 +71,7 @@ void fill_uncovered(const int *rows, int count, int tw, int th)
     const auto fill_rows = [&](int from, int to) {
         if (to > from) {
             SDL_Rect r{clip.x, static_cast<Sint16>(from), clip.w, static_cast<Uint16>(to - from)};
-            SDL_FillRect(screen, &r, 0);
+            render_fill(screen, &r, 0);
         }
     };
     int covered_to = clip.y;
@@ -86,57 +86,62 @@ void fill_uncovered(const int *rows, int count, int tw, int th)
     }
     if (columns_to < clip.x + clip.w) {
         SDL_Rect r{static_cast<Sint16>(columns_to), clip.y, static_cast<Uint16>(clip.x + clip.w - columns_to), clip.h};
-        SDL_FillRect(screen, &r, 0);
+        render_fill(screen, &r, 0);
     }
 }
 
-// The tiles drawn by our own loops where they draw what the library would: at full alpha copied, faded
-// blended straight over black with the rest of the screen filled black. A faded tile row that overlaps
-// the row above it (the scroll truncated towards zero puts the upper row one pixel low whenever it
-// starts above the screen) has its overlapping lines blended over that row by the library, as before.
-bool tiles_ourselves(uint8_t alpha)
+// Faded tiles blended straight over black, with the rest of the screen filled black, and at full alpha
+// copied. A faded tile row that overlaps the row above it (the scroll truncated towards zero puts the
+// upper row one pixel low whenever it starts above the screen) has its overlapping lines blended over
+// that row, the rest over black.
+void draw_tiles(uint8_t alpha)
 {
-    if (!fade_applies(bg_image, SDL_SRCALPHA, screen)) {
-        return false;
-    }
     const int tw = bg_image->w;
     const int th = bg_image->h;
     std::array<int, SCREEN_H + 2> rows{};
     int count = 0;
+    // Rows that do not go down the screen one after the other (a scroll beyond 16-bit positions), and a
+    // keyed picture, are drawn each over what is there.
+    bool rising = !(bg_image->flags & SDL_SRCCOLORKEY);
     for (int ty = -th; ty <= SCREEN_H - 1; ty += th) {
         const int y = tile_row_y(ty);
-        if (count > 0 && y <= rows[count - 1]) {
-            return false;
-        }
+        rising = rising && (count == 0 || y > rows[count - 1]);
         rows[count++] = y;
     }
     if (alpha < SDL_ALPHA_OPAQUE) {
-        fill_uncovered(rows.data(), count, tw, th);
+        if (rising) {
+            fill_uncovered(rows.data(), count, tw, th);
+        } else {
+            render_fill(screen, nullptr, 0);
+        }
     }
     for (int tx = 0; tx < SCREEN_W; tx += tw) {
         for (int k = 0; k < count; k++) {
-            const int overlap = k > 0 && alpha < SDL_ALPHA_OPAQUE ? std::max(0, rows[k - 1] + th - rows[k]) : 0;
-            if (overlap == 0) {
-                fade_blit(bg_image, alpha, screen, tx, rows[k]);
+            const int overlap = k > 0 && alpha < SDL_ALPHA_OPAQUE ? rows[k - 1] + th - rows[k] : 0;
+            if (!rising || overlap >= th) {
+                SDL_Rect at{static_cast<Sint16>(tx), static_cast<Sint16>(rows[k]), 0, 0};
+                render_blit(bg_image, nullptr, screen, &at);
+                continue;
+            }
+            if (overlap <= 0) {
+                render_over_black(bg_image, screen, tx, rows[k]);
                 continue;
             }
             SDL_Rect part{0, 0, static_cast<Uint16>(tw), static_cast<Uint16>(overlap)};
             SDL_Rect at{static_cast<Sint16>(tx), static_cast<Sint16>(rows[k]), 0, 0};
-            SDL_BlitSurface(bg_image, &part, screen, &at);
+            render_blit(bg_image, &part, screen, &at);
             // The rest over black, through a clip that leaves out the lines just blended.
-            SDL_Rect saved;
-            SDL_GetClipRect(screen, &saved);
+            const SDL_Rect saved = screen->clip_rect;
             const int top = std::max<int>(saved.y, rows[k] + overlap);
             const int bottom = saved.y + saved.h;
             if (top < bottom) {
                 SDL_Rect below{saved.x, static_cast<Sint16>(top), saved.w, static_cast<Uint16>(bottom - top)};
-                SDL_SetClipRect(screen, &below);
-                fade_blit(bg_image, alpha, screen, tx, rows[k]);
-                SDL_SetClipRect(screen, &saved);
+                render_set_clip(screen, &below);
+                render_over_black(bg_image, screen, tx, rows[k]);
+                render_set_clip(screen, &saved);
             }
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -173,7 +178,7 @@ void bg_work()
     switch (bg_type) {
     case BG_BLANK:
     case BG_BLACK:
-        SDL_FillRect(screen, nullptr, 0);
+        render_fill(screen, nullptr, 0);
         break;
     case BG_CLOUDS:
     case BG_TILED:
@@ -191,21 +196,8 @@ void bg_work()
 void bg_draw()
 {
     const uint8_t alpha = bg_fade < BG_FADE_FULL ? static_cast<uint8_t>(bg_fade) : SDL_ALPHA_OPAQUE;
-    surface_set_alpha(bg_image, SDL_SRCALPHA, alpha);
-    if (tiles_ourselves(alpha)) {
-        return;
-    }
-    if (alpha < SDL_ALPHA_OPAQUE) {
-        SDL_FillRect(screen, nullptr, 0);
-    }
-    for (int tx = 0; tx < SCREEN_W; tx += bg_image->w) {
-        for (int ty = -bg_image->h; ty <= SCREEN_H - 1; ty += bg_image->h) {
-            SDL_Rect dst;
-            dst.x = static_cast<Sint16>(tx);
-            dst.y = tile_row_y(ty);
-            SDL_BlitSurface(bg_image, nullptr, screen, &dst);
-        }
-    }
+    render_set_alpha(bg_image, SDL_SRCALPHA, alpha);
+    draw_tiles(alpha);
 }
 
 void clouds_add(int n)

@@ -31,7 +31,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/blit.h"
 #include "core/data_dir.h"
 #include "core/image_cache.h"
 #include "core/state.h"
@@ -95,9 +94,7 @@ const char *cache_name_of(SDL_Surface *s)
 
 SDL_Surface *plain_copy(SDL_Surface *src);
 
-// The picture's pixels without touching the source (a lock or a conversion would make the game's own
-// next blit rebuild it): cached pictures come again from their file, others are copied while they are
-// still plain pixels.
+// The picture's pixels: cached pictures come again from their file, others are copied.
 SDL_Surface *bare_pixels(SDL_Surface *src)
 {
     if (const char *name = cache_name_of(src)) {
@@ -108,7 +105,7 @@ SDL_Surface *bare_pixels(SDL_Surface *src)
         SDL_FreeSurface(loaded);
         return converted;
     }
-    if (src->pixels == nullptr || (src->flags & SDL_RLEACCEL) || SDL_MUSTLOCK(src))
+    if (src->pixels == nullptr)
         return nullptr;
     return plain_copy(src);
 }
@@ -234,62 +231,46 @@ uint64_t sprites_hash()
 
 }  // namespace
 
-// Every blit of the game goes through here in this program (linked with --wrap).
-extern "C" int __real_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect);
-extern "C" int __wrap_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+// Every blit of the game goes through here in this program (linked with --wrap): the renderer's blits,
+// and its faded pictures, which stand for the library blits of them.
+extern "C" int __real__Z11render_blitP11SDL_SurfaceP8SDL_RectS0_S2_(SDL_Surface *src, SDL_Rect *srcrect,
+                                                                   SDL_Surface *dst, SDL_Rect *dstrect);
+extern "C" int __wrap__Z11render_blitP11SDL_SurfaceP8SDL_RectS0_S2_(SDL_Surface *src, SDL_Rect *srcrect,
+                                                                   SDL_Surface *dst, SDL_Rect *dstrect)
 {
     if (dst == screen) {
         UNCOUNTED outside;
         if (recording)
             record_blit(src, srcrect, dstrect);
         else
-            // Pictures made before the measured frames are copied while they are still plain.
+            // Pictures made before the measured frames are copied before they are drawn.
             floor_copy(src);
     }
-    return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
+    return __real__Z11render_blitP11SDL_SurfaceP8SDL_RectS0_S2_(src, srcrect, dst, dstrect);
 }
 
-// The pictures our own loops draw (faded over black, or copied) stand for the library blits they
-// replace: the floor does those blits (the picture's alpha is set by then).
-extern "C" void __real__Z9fade_blitP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x,
-                                                        int y);
-extern "C" void __wrap__Z9fade_blitP11SDL_SurfacehS0_ii(SDL_Surface *src, uint8_t alpha, SDL_Surface *dst, int x, int y)
+extern "C" void __real__Z17render_over_blackP11SDL_SurfaceS0_ii(SDL_Surface *src, SDL_Surface *dst, int x, int y);
+extern "C" void __wrap__Z17render_over_blackP11SDL_SurfaceS0_ii(SDL_Surface *src, SDL_Surface *dst, int x, int y)
 {
     if (dst == screen && recording) {
         UNCOUNTED outside;
         SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
         record_blit(src, nullptr, &at);
     }
-    __real__Z9fade_blitP11SDL_SurfacehS0_ii(src, alpha, dst, x, y);
+    __real__Z17render_over_blackP11SDL_SurfaceS0_ii(src, dst, x, y);
 }
 
-extern "C" void __real__Z10draw_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uint32_t flag, uint8_t alpha,
-                                                           SDL_Surface *dst, int x, int y);
-extern "C" void __wrap__Z10draw_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uint32_t flag, uint8_t alpha,
-                                                           SDL_Surface *dst, int x, int y)
+extern "C" void __real__Z12render_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uint32_t flag, uint8_t alpha,
+                                                             SDL_Surface *dst, int x, int y);
+extern "C" void __wrap__Z12render_fadedP11SDL_SurfacejhS0_ii(SDL_Surface *src, uint32_t flag, uint8_t alpha,
+                                                             SDL_Surface *dst, int x, int y)
 {
-    __real__Z10draw_fadedP11SDL_SurfacejhS0_ii(src, flag, alpha, dst, x, y);
-    if (dst == screen && recording) {
-        UNCOUNTED outside;
-        // Where our loop drew, the library did not: the floor blits it.
-        if (fade_applies(src, flag, dst)) {
-            SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-            record_blit(src, nullptr, &at);
-        }
-    }
-}
-
-extern "C" void __real__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(SDL_Surface *src, const SDL_Rect &srcrect,
-                                                                     uint8_t alpha, SDL_Surface *dst, int x, int y);
-extern "C" void __wrap__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(SDL_Surface *src, const SDL_Rect &srcrect,
-                                                                     uint8_t alpha, SDL_Surface *dst, int x, int y)
-{
+    __real__Z12render_fadedP11SDL_SurfacejhS0_ii(src, flag, alpha, dst, x, y);
     if (dst == screen && recording) {
         UNCOUNTED outside;
         SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-        record_blit(src, &srcrect, &at);
+        record_blit(src, nullptr, &at);
     }
-    __real__Z10keyed_blitP11SDL_SurfaceRK8SDL_RecthS0_ii(src, srcrect, alpha, dst, x, y);
 }
 
 extern "C" void __real_SDL_FreeSurface(SDL_Surface *s);

@@ -13,8 +13,7 @@
 //                                                 a frame loaded. scripts/bench-replays adds them up
 //
 // A frame's group is what the game is at when the frame starts. A frame loads when it reads a picture
-// file, builds a set of collision masks, loads a music file or has a cached picture RLE-encoded (this
-// last is seen only where the library shows the encoding among a surface's flags, as classic SDL does).
+// file, builds a set of collision masks or loads a music file.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -30,7 +29,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "core/data_dir.h"
@@ -63,23 +61,11 @@ struct LOADS {
     uint32_t masks = 0;
     uint32_t text_masks = 0;
     uint32_t music = 0;
-    uint32_t rle = 0;
 };
-
-std::unordered_set<const SDL_Surface *> encoded;
-
-uint32_t newly_encoded()
-{
-    uint32_t n = 0;
-    for (const BMP_CACHE *e = bmp_cache; e != nullptr; e = e->next)
-        if ((e->surface->flags & SDL_RLEACCEL) && encoded.insert(e->surface).second)
-            n++;
-    return n;
-}
 
 LOADS loads_now()
 {
-    return LOADS{bmp_files_read, colmap_builds, 0, music_files_loaded, 0};
+    return LOADS{bmp_files_read, colmap_builds, 0, music_files_loaded};
 }
 
 bool cached(const SDL_Surface *s)
@@ -94,7 +80,7 @@ bool cached(const SDL_Surface *s)
 // (surfaces that are not cached pictures) are told apart.
 LOADS loads_between(const LOADS &a, const LOADS &b)
 {
-    LOADS l{b.images - a.images, b.masks - a.masks, 0, b.music - a.music, newly_encoded()};
+    LOADS l{b.images - a.images, b.masks - a.masks, 0, b.music - a.music};
     uint32_t n = 0;
     for (const COLMAP_CACHE *c = colmaps; c != nullptr && n < l.masks; c = c->next, n++)
         if (!cached(c->img))
@@ -114,7 +100,6 @@ std::string describe(const LOADS &l)
     add(l.masks, "mask sets built");
     add(l.text_masks, "text mask sets");
     add(l.music, "music files");
-    add(l.rle, "RLE encodings");
     return d;
 }
 
@@ -165,7 +150,6 @@ int main(int argc, char **argv)
     session_begin(o);
     game_init();
     music_play("intro");
-    newly_encoded();
 
     std::vector<FRAME> frames;
     std::map<std::string, int> label_frames;
@@ -194,7 +178,7 @@ int main(int argc, char **argv)
         const std::string loads = describe(l);
         if (counting && !loads.empty())
             std::printf("load %d|%s|%s\n", n, group.c_str(), loads.c_str());
-        frames.push_back(FRAME{n, group, ns, loads, l.images + l.masks + l.music + l.rle > 0});
+        frames.push_back(FRAME{n, group, ns, loads, l.images + l.masks + l.music > 0});
     }
     if (counting) {
         CALLGRIND_DUMP_STATS_AT(label.c_str());

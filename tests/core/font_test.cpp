@@ -12,6 +12,7 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
+#include "render/blit.h"
 #include "tests/support/harness.h"
 
 namespace fs = std::filesystem;
@@ -286,7 +287,7 @@ TEST_F(FixtureFonts, PrintedTextsMatchFreshRendersWhileTextsComeAndGo)
         SDL_FillRect(screen, nullptr, 0x1234);
         SurfacePtr fresh(font_render(text.c_str(), font));
         SDL_Rect at = {7, 30, 0, 0};
-        SDL_BlitSurface(fresh.get(), nullptr, screen, &at);
+        render_blit(fresh.get(), nullptr, screen, &at);
         const uint64_t expected = surface_hash(screen);
         SDL_FillRect(screen, nullptr, 0x1234);
         font_print(text.c_str(), font, 7, 30);

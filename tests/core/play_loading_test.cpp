@@ -1,6 +1,6 @@
-// What play loads: nothing. The pictures (read, keyed, their collision masks built and the library's
-// encoding for drawing made) and the music are ready before a game starts, so no frame that starts,
-// ends or lies within play reads a file or builds any of them.
+// What play loads: nothing. The pictures (read, keyed and their collision masks built) and the music are
+// ready before a game starts, so no frame that starts, ends or lies within play reads a file or builds any
+// of them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,8 +39,6 @@ struct READY {
     uint32_t music_loaded;
     // Mask sets of cached pictures (rendered texts get theirs when they appear).
     size_t picture_masks;
-    // Cached pictures the library has RLE-encoded, where it shows that among a surface's flags.
-    size_t encoded;
     bool operator==(const READY &) const = default;
 };
 
@@ -48,26 +46,21 @@ std::string describe(const READY &r)
 {
     std::ostringstream s;
     s << r.pictures_read << " pictures read, " << r.music_loaded << " music files, " << r.picture_masks
-      << " mask sets of pictures, " << r.encoded << " pictures encoded";
+      << " mask sets of pictures";
     return s.str();
 }
-
-// Encoded once, a picture counts even while an alpha change has the library encode it anew.
-std::set<const SDL_Surface *> encoded;
 
 READY ready_now()
 {
     std::set<const SDL_Surface *> cached;
     for (const BMP_CACHE *e = bmp_cache; e != nullptr; e = e->next) {
         cached.insert(e->surface);
-        if (e->surface->flags & SDL_RLEACCEL)
-            encoded.insert(e->surface);
     }
     size_t masks = 0;
     for (const COLMAP_CACHE *c = colmaps; c != nullptr; c = c->next)
         if (cached.count(c->img))
             masks++;
-    return READY{bmp_files_read, music_files_loaded, masks, encoded.size()};
+    return READY{bmp_files_read, music_files_loaded, masks};
 }
 
 bool in_play()

@@ -9,9 +9,9 @@
 
 #include "core/font.h"
 #include "core/image_cache.h"
-#include "core/pixels.h"
 #include "frontend/hiscore.h"
 #include "frontend/hiscore_screen.h"
+#include "render/pixels.h"
 #include "sprite/sprite.h"
 #include "stage/stage.h"
 #include "tests/frontend/screen_world.h"

@@ -8,6 +8,8 @@
 
 #include "core/font.h"
 #include "frontend/menu.h"
+#include "render/blit.h"
+#include "render/picture.h"
 #include "tests/frontend/screen_world.h"
 
 namespace {
@@ -113,13 +115,12 @@ using Title = ScreenTest;
 // The moon with the logo over it, as the title leaves the screen.
 SDL_Surface *finished_title(SDL_Surface *moon, SDL_Surface *logo)
 {
-    SDL_PixelFormat *f = screen->format;
-    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    SDL_SetAlpha(moon, 0, 255);
-    SDL_BlitSurface(moon, nullptr, s, nullptr);
-    SDL_SetAlpha(logo, 0, 255);
+    SDL_Surface *s = picture_create(screen->w, screen->h);
+    render_set_alpha(moon, 0, 255);
+    render_blit(moon, nullptr, s, nullptr);
+    render_set_alpha(logo, 0, 255);
     SDL_Rect at{static_cast<Sint16>(160 - logo->w / 2), 15, 0, 0};
-    SDL_BlitSurface(logo, nullptr, s, &at);
+    render_blit(logo, nullptr, s, &at);
     return s;
 }
 
@@ -170,8 +171,8 @@ TEST_F(Title, AKeyAfterTheLockDrawsTheFinishedPictureOnceThenTheMenu)
     SurfacePtr finished(finished_title(moon, logo));
     EXPECT_EQ(mismatches_at(finished.get(), 0, 0), 0);
     frame();
-    SDL_SetAlpha(main_menu.background, 0, 255);
-    SDL_BlitSurface(main_menu.background, nullptr, screen, nullptr);
+    render_set_alpha(main_menu.background, 0, 255);
+    render_blit(main_menu.background, nullptr, screen, nullptr);
     EXPECT_EQ(mismatches_at(finished.get(), 0, 0), 0);
 }
 

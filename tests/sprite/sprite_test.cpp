@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/blit.h"
+#include "render/blit.h"
 #include "tests/sprite/sprite_world.h"
 
 namespace {
@@ -472,10 +472,12 @@ TEST_F(SpriteDrawing, AlphaIsSetOnTheSharedImageBeforeEachBlit)
     EXPECT_EQ(pixel16(screen, 9, 1), RED);
 }
 
+// Sprites of one keyed picture, frames of it at every edge and at several alphas, against classic SDL's
+// own blits of the same picture keyed and blended as sprite_display asks.
 TEST_F(SpriteDrawing, KeyedSpritesDrawWhatTheLibraryDrawsAtEveryAlphaAndEdge)
 {
-    // A library the self-check refuses: every sprite is then blitted by the library.
-    const KEYED_BLIT refused = [](SDL_Surface *, SDL_Surface *, int) {};
+    if (!classic_sdl())
+        GTEST_SKIP() << "only classic SDL 1.2 is the reference";
     SDL_Surface *pic = make_picture(30, 8, RED);
     uint32_t v = 99;
     for (int y = 0; y < 8; y++)
@@ -483,12 +485,33 @@ TEST_F(SpriteDrawing, KeyedSpritesDrawWhatTheLibraryDrawsAtEveryAlphaAndEdge)
             v = v * 1664525u + 1013904223u;
             set_pixel16(pic, x, y, (x + y) % 4 == 0 ? 0 : static_cast<uint16_t>(v >> 16));
         }
-    keyed_keep(pic);  // as the image cache keeps its pictures
+    render_set_colorkey(pic, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    SurfacePtr theirs(SDL_ConvertSurface(pic, pic->format, SDL_SWSURFACE));
+    SDL_SetColorKey(theirs.get(), SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
     const struct {
         float x, y;
         uint8_t alpha;
     } placed[] = {{10.0f, 10.0f, 255}, {100.5f, 50.0f, 200}, {-4.0f, 100.0f, 128}, {315.0f, 236.0f, 77},
-                  {50.0f, -5.0f, 255}, {200.0f, 120.0f, 0},  {-20.0f, -3.0f, 255}};
+                  {50.0f, -5.0f, 255}, {200.0f, 120.0f, 0},  {-20.0f, -3.0f, 255}, {-0.5f, 232.5f, 7},
+                  {318.0f, -7.0f, 8},  {60.0f, 60.0f, 254}};
+    const auto background = [] {
+        uint32_t w = 5;
+        for (int y = 0; y < screen->h; y++)
+            for (int x = 0; x < screen->w; x++) {
+                w = w * 69069u + 1;
+                set_pixel16(screen, x, y, static_cast<uint16_t>(w >> 16));
+            }
+    };
+    background();
+    // Drawn in list order: the newest of equal priority first.
+    for (int i = static_cast<int>(std::size(placed)) - 1; i >= 0; i--) {
+        const auto &p = placed[i];
+        SDL_SetAlpha(theirs.get(), SDL_SRCALPHA | SDL_RLEACCEL, p.alpha);
+        SDL_Rect part{static_cast<Sint16>(i % 3 * 10), 0, 10, 8};
+        SDL_Rect at{static_cast<Sint16>(static_cast<int>(p.x)), static_cast<Sint16>(static_cast<int>(p.y)), 0, 0};
+        SDL_BlitSurface(theirs.get(), &part, screen, &at);
+    }
+    const uint64_t library = surface_hash(screen);
     int frame = 0;
     for (const auto &p : placed) {
         SPRITE *s = sprite_add(pic, 3, 4, 0);
@@ -499,19 +522,9 @@ TEST_F(SpriteDrawing, KeyedSpritesDrawWhatTheLibraryDrawsAtEveryAlphaAndEdge)
         s->y = p.y;
         s->alpha = p.alpha;
     }
-    const auto drawn = [&](KEYED_BLIT blit) {
-        EXPECT_EQ(keyed_check(blit), blit != refused);
-        uint32_t w = 5;
-        for (int y = 0; y < screen->h; y++)
-            for (int x = 0; x < screen->w; x++) {
-                w = w * 69069u + 1;
-                set_pixel16(screen, x, y, static_cast<uint16_t>(w >> 16));
-            }
-        sprite_display(0xff00);
-        return surface_hash(screen);
-    };
-    const uint64_t library = drawn(refused);
-    EXPECT_EQ(drawn(keyed_library_blit), library);
+    background();
+    sprite_display(0xff00);
+    EXPECT_EQ(surface_hash(screen), library);
 }
 
 TEST_F(SpriteDrawing, DitherDrawsACheckerboard)

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/blit.h"
 #include "tests/player/play_world.h"
 
 namespace {
@@ -336,10 +335,12 @@ TEST_F(BackgroundTest, UnknownKindIsFatal)
 
 }  // namespace
 
+// The tiles against classic SDL's own fill and blits of the same picture, in the same order.
 TEST_F(BackgroundTest, TilesDrawWhatTheLibraryDrawsOverTheWholeScreen)
 {
-    // A library the self-check refuses: the tiles are then blitted by the library as ever.
-    const FADE_BLIT refused = [](SDL_Surface *, uint32_t, uint8_t, SDL_Surface *, int) {};
+    if (!classic_sdl()) {
+        GTEST_SKIP() << "only classic SDL 1.2 is the reference";
+    }
     struct CASE {
         int tiles;
         float scroll;
@@ -366,19 +367,27 @@ TEST_F(BackgroundTest, TilesDrawWhatTheLibraryDrawsOverTheWholeScreen)
     for (const CASE &c : cases) {
         SCOPED_TRACE(::testing::Message() << "back" << c.tiles << " scroll " << c.scroll << " fade " << c.fade);
         bg_init(BG_TILED, c.tiles);
-        const auto frame = [&](FADE_BLIT blit) {
-            ASSERT_EQ(fade_check(blit, SDL_SRCALPHA), blit != refused);
-            SDL_FillRect(screen, nullptr, white());
-            bg_scroll = c.scroll;
-            bg_fade = c.fade;
-            bg_draw();
-            EXPECT_EQ(bg_image->format->alpha, static_cast<int>(c.fade));
-        };
-        frame(refused);
+        SurfacePtr theirs(SDL_ConvertSurface(bg_image, bg_image->format, SDL_SWSURFACE));
+        ASSERT_TRUE(theirs);
+        const auto alpha = static_cast<uint8_t>(c.fade < 255.0f ? c.fade : 255.0f);
+        SDL_FillRect(screen, nullptr, white());
+        if (alpha < 255) {
+            SDL_FillRect(screen, nullptr, 0);
+        }
+        SDL_SetAlpha(theirs.get(), SDL_SRCALPHA, alpha);
+        for (int tx = 0; tx < SCREEN_W; tx += bg_image->w) {
+            for (int ty = -bg_image->h; ty <= SCREEN_H - 1; ty += bg_image->h) {
+                SDL_Rect at{static_cast<Sint16>(tx), static_cast<Sint16>(static_cast<int>(ty + c.scroll)), 0, 0};
+                SDL_BlitSurface(theirs.get(), nullptr, screen, &at);
+            }
+        }
         const uint64_t library = surface_hash(screen);
-        frame(fade_library_blit);
+        SDL_FillRect(screen, nullptr, white());
+        bg_scroll = c.scroll;
+        bg_fade = c.fade;
+        bg_draw();
+        EXPECT_EQ(bg_image->format->alpha, static_cast<int>(c.fade));
         EXPECT_EQ(surface_hash(screen), library);
         bg_destroy();
     }
-    fade_init();
 }

@@ -64,6 +64,12 @@ uint64_t surface_hash(SDL_Surface *s)
     return ::testing::AssertionSuccess();
 }
 
+bool classic_sdl()
+{
+    const SDL_version *v = SDL_Linked_Version();
+    return v->major == 1 && v->minor == 2 && v->patch < 50;
+}
+
 size_t heap_in_use()
 {
     // mallinfo2 is glibc 2.33's; the handhelds' glibc is older, and its int counts are wide enough here.

@@ -31,6 +31,10 @@ SDL_Surface *test_picture(const char *file);
 // them (the masks are found by a picture's address, which a new picture may get again).
 void cache_collect();
 
+// Whether the SDL library is classic SDL 1.2 (not the SDL 2 based compatibility library), the reference
+// the renderer's pixels are compared with.
+bool classic_sdl();
+
 // Sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to "dummy" (before SDL starts).
 void harness_use_dummy_drivers();
 

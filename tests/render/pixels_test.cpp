@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/pixels.h"
+#include "render/pixels.h"
 #include "tests/core/core_test.h"
 #include "tests/support/harness.h"
 
@@ -229,53 +229,6 @@ TEST_F(SurfaceOnDisplay, BlitScaledClipsAtTheScreenEdge)
     EXPECT_EQ(get_pixel(screen, 318, 238), at16(src.get(), 0, 0));
     EXPECT_EQ(get_pixel(screen, 319, 239), at16(src.get(), 0, 0));
     SDL_UnlockSurface(screen);
-}
-
-// The calls a frame makes on one picture, each done on one surface with SDL itself and on another with
-// the calls that leave out what is set already: every blit after every step draws the same pixels.
-TEST_F(SurfaceOnDisplay, KeyAndAlphaSetOnlyWhenChangedDrawAsSetEveryTime)
-{
-    struct STEP {
-        bool key;  // else alpha
-        uint32_t flag;
-        uint32_t value;
-    };
-    constexpr uint32_t KEY_RLE = SDL_SRCCOLORKEY | SDL_RLEACCEL;
-    constexpr uint32_t ALPHA_RLE = SDL_SRCALPHA | SDL_RLEACCEL;
-    const STEP steps[] = {
-        {true, KEY_RLE, 0},       {true, KEY_RLE, 0},       {false, ALPHA_RLE, 255}, {false, ALPHA_RLE, 255},
-        {false, ALPHA_RLE, 80},   {false, ALPHA_RLE, 80},   {false, ALPHA_RLE, 255}, {false, SDL_SRCALPHA, 255},
-        {false, ALPHA_RLE, 255},  {false, SDL_SRCALPHA, 128}, {false, 0, 255},       {false, 0, 255},
-        {true, SDL_SRCCOLORKEY, 0}, {true, KEY_RLE, 0},     {true, KEY_RLE, 0x0101}, {true, 0, 0},
-        {true, KEY_RLE, 0},       {false, ALPHA_RLE, 40},
-    };
-    SurfacePtr direct = make_565(12, 10);
-    SurfacePtr skipping = make_565(12, 10);
-    for (SDL_Surface *s : {direct.get(), skipping.get()}) {
-        number16(s);
-        // Key-coloured pixels in a row, so the keyed blits leave holes.
-        for (int x = 0; x < 12; x += 3)
-            at16(s, x, 4) = x == 6 ? 0x0101 : 0;
-    }
-    int n = 0;
-    for (const STEP &step : steps) {
-        SCOPED_TRACE(n++);
-        if (step.key) {
-            SDL_SetColorKey(direct.get(), step.flag, step.value);
-            surface_set_colorkey(skipping.get(), step.flag, step.value);
-        } else {
-            SDL_SetAlpha(direct.get(), step.flag, static_cast<Uint8>(step.value));
-            surface_set_alpha(skipping.get(), step.flag, static_cast<Uint8>(step.value));
-        }
-        uint64_t drawn[2];
-        for (int i = 0; i < 2; i++) {
-            SDL_FillRect(screen, nullptr, 0x7bef);
-            SDL_Rect at{5, 7, 0, 0};
-            SDL_BlitSurface(i == 0 ? direct.get() : skipping.get(), nullptr, screen, &at);
-            drawn[i] = surface_hash(screen);
-        }
-        EXPECT_EQ(drawn[1], drawn[0]);
-    }
 }
 
 TEST(BlitCalpha, CheckerboardOfA4x2Rectangle)
