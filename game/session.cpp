@@ -54,19 +54,17 @@ uint64_t hash_row(uint64_t h, const uint8_t *row, size_t size)
 }
 
 // Hashes `rows` rows of the screen from `first` on (those inside it) into `h`.
+// The game's screen never needs a lock: the display gives the game a surface of its own where the
+// display itself would.
 void hash_screen_rows(uint64_t &h, int first, int rows, bool words)
 {
     if (screen == nullptr)
         return;
-    if (SDL_MUSTLOCK(screen))
-        SDL_LockSurface(screen);
     const size_t row_bytes = size_t(screen->w) * screen->format->BytesPerPixel;
     const int end = std::min(first + rows, screen->h);
     const auto *row = static_cast<const uint8_t *>(screen->pixels) + ptrdiff_t(first) * screen->pitch;
     for (int y = first; y < end; y++, row += screen->pitch)
         h = words ? hash_row(h, row, row_bytes) : hash_bytes(h, row, row_bytes);
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
 }
 
 constexpr char last_session_name[] = "last-session.qrp";

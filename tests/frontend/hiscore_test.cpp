@@ -69,7 +69,13 @@ extern "C" int fsync(int fd)
         errno = EIO;
         return -1;
     }
+#ifdef SYS_fsync
     return static_cast<int>(syscall(SYS_fsync, fd));
+#else
+    // The web build's C library has no system call to pass it on to; its files are synced by the page.
+    (void)fd;
+    return 0;
+#endif
 }
 
 namespace {
