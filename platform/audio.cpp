@@ -81,11 +81,26 @@ void plat_effect_volume(AUDIO_EFFECT *effect, int v)
     Mix_VolumeChunk(effect, v);
 }
 
+namespace {
+
+// The module player shares its state between loading a track and mixing the one that plays: a load
+// (on any thread) holds the sound device, so the mixing waits for it instead of running beside it.
+struct AUDIO_HELD {
+    AUDIO_HELD() { SDL_LockAudio(); }
+    ~AUDIO_HELD() { SDL_UnlockAudio(); }
+    AUDIO_HELD(const AUDIO_HELD &) = delete;
+    AUDIO_HELD &operator=(const AUDIO_HELD &) = delete;
+};
+
+}  // namespace
+
 AUDIO_TRACK *plat_track_load(const char *path)
 {
     const std::string name = path;
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ogg") == 0)
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ogg") == 0) {
+        const AUDIO_HELD held;
         return Mix_LoadMUS(path);
+    }
     std::ifstream in(name, std::ios::binary | std::ios::ate);
     if (!in)
         return nullptr;
@@ -97,7 +112,11 @@ AUDIO_TRACK *plat_track_load(const char *path)
     if (rw == nullptr)
         return nullptr;
     // The player keeps nothing of the bytes it was given.
-    Mix_Music *loaded = Mix_LoadMUS_RW(rw);
+    Mix_Music *loaded = nullptr;
+    {
+        const AUDIO_HELD held;
+        loaded = Mix_LoadMUS_RW(rw);
+    }
     SDL_RWclose(rw);
     return loaded;
 }
