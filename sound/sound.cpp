@@ -93,6 +93,13 @@ AUDIO_TRACK *track_load(const char *name)
 // console's CPU more than two frames, so it is read by a thread of its own in the time the frames leave
 // (they wait for the display), and its copy is taken by a later music_reload or by music_play. Only the
 // main thread touches the tracks; the reading thread only fills `loaded`.
+// The browser's build runs on one thread: there the track is read in the frame that asks for it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool threads_available = false;
+#else
+constexpr bool threads_available = true;
+#endif
+
 struct RELOAD {
     size_t track = 0;
     AUDIO_TRACK *loaded = nullptr;
@@ -119,7 +126,8 @@ bool reload_take(bool wait)
         return true;
     if (!wait && !reload->done.load(std::memory_order_acquire))
         return false;
-    reload->thread.join();
+    if (reload->thread.joinable())
+        reload->thread.join();
     fresh[reload->track] = reload->loaded;
     delete reload;
     reload = nullptr;
@@ -228,10 +236,14 @@ void music_reload()
             // Counted as the reading starts, in a frame of the screens, whichever frame takes the copy.
             music_files_loaded++;
             // A file gone since start-up is no longer kept.
-            reload->thread = std::thread([r = reload] {
+            const auto read = [r = reload] {
                 r->loaded = track_find(game_tracks[r->track]);
                 r->done.store(true, std::memory_order_release);
-            });
+            };
+            if constexpr (threads_available)
+                reload->thread = std::thread(read);
+            else
+                read();
             return;
         }
     }
