@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <functional>
@@ -13,16 +12,7 @@
 #include "core/data_dir.h"
 #include "core/input.h"
 #include "core/state.h"
-#include "sound/sound.h"
 #include "tests/support/harness.h"
-
-// The heap in use, once a game track the screens read again in the background has been taken (its
-// thread allocates while frames go on).
-inline size_t heap_in_use()
-{
-    music_reload_wait();
-    return mallinfo2().uordblks;
-}
 
 // The real start-up (fonts, image cache, menus, table) on the dummy display, on a fresh copy of the
 // data (the name entry saves the table there).

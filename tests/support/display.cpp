@@ -8,6 +8,7 @@
 
 #include "core/data_dir.h"
 #include "core/state.h"
+#include "sound/sound.h"
 #include "qorv_config.h"
 
 void harness_use_dummy_drivers()
@@ -72,6 +73,8 @@ bool classic_sdl()
 
 size_t heap_in_use()
 {
+    // A game track read again in the background allocates while frames go on: counted once taken.
+    music_reload_wait();
     // mallinfo2 is glibc 2.33's; the handhelds' glibc is older, and its int counts are wide enough here.
 #if __GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)
     return mallinfo2().uordblks;

@@ -96,5 +96,6 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // pixels may round their lowest bit differently from one SDL library to another.
 ::testing::AssertionResult rgb565_within_one_step(uint16_t got, uint16_t want);
 
-// Bytes of the heap in use (malloc's count), to show what a screen or a track keeps.
+// Bytes of the heap in use (malloc's count), to show what a screen or a track keeps; a track read
+// again in the background is taken first.
 size_t heap_in_use();
