@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int ALL_SPRITES = 0xff00;
-// A demo is a recording of its own, not a whole run: it begins at a new game.
-constexpr char demo_blob_name[] = "demo";
 
 struct ATTRACT {
     bool enabled = false;
@@ -150,7 +148,7 @@ std::string attract_demo_check(const std::string &bytes, std::string episode, ui
         return problem;
     bool is_demo = false;
     for (const REPLAY_BLOB &b : file.header.blobs)
-        is_demo = is_demo || b.name == demo_blob_name;
+        is_demo = is_demo || b.name == ATTRACT_DEMO_BLOB;
     if (!is_demo)
         return "not a demo";
     if (file.header.episode != episode)

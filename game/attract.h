@@ -7,6 +7,8 @@
 #include <string>
 
 inline constexpr char ATTRACT_DEMO_FILE[] = "demo.qrp";
+// The blob that marks a recording as a demo (it begins at a new game, not at the program's start).
+inline constexpr char ATTRACT_DEMO_BLOB[] = "demo";
 
 void attract_enable(bool on);
 // Off, nothing playing, no time-out counted: as a program starts.

@@ -192,7 +192,7 @@ void start_playback(const OPTIONS &o)
             refuse(path, "damaged practice choice");
         if (b.name == attract_blob_name)
             attract_enable(b.present && b.data == "1");
-        if (b.name == "demo")
+        if (b.name == ATTRACT_DEMO_BLOB)
             refuse(path, "an attract demo: it plays on the title with --attract");
     }
     session.replay_path = path;

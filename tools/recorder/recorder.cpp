@@ -437,7 +437,7 @@ void scenario_demo()
     to_main_menu();
     run_until([] { return false; }, 30);
     REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), {}};
-    header.blobs.push_back(REPLAY_BLOB{"demo", true, "1"});
+    header.blobs.push_back(REPLAY_BLOB{ATTRACT_DEMO_BLOB, true, "1"});
     replay_record_start(header);
     attract_demo_begin_state(0);
     key(SDLK_SPACE, true);
