@@ -11,6 +11,10 @@
 
 #include "qorv_config.h"
 
+#if __has_include(<mikmod.h>)
+#include <mikmod.h>
+#endif
+
 bool plat_audio_open(int channels)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
@@ -92,6 +96,94 @@ struct AUDIO_HELD {
     AUDIO_HELD &operator=(const AUDIO_HELD &) = delete;
 };
 
+#if __has_include(<mikmod.h>)
+// MikMod, SDL_mixer's module player, as far as loading a module while another one plays needs it.
+struct MIKMOD {
+    MDRIVER **driver = nullptr;
+    ULONG (*real_volume)(SBYTE) = nullptr;
+    int (*set_voices)(int, int) = nullptr;
+};
+
+MIKMOD mikmod_find()
+{
+#ifdef __EMSCRIPTEN__
+    // The page's SDL_mixer has MikMod linked in.
+    return {&md_driver, Voice_RealVolume, MikMod_SetNumVoices};
+#else
+    void *mikmod = dlopen("libmikmod.so.3", RTLD_LAZY | RTLD_NOLOAD);
+    void *from = mikmod != nullptr ? mikmod : RTLD_DEFAULT;
+    MIKMOD found;
+    found.driver = static_cast<MDRIVER **>(dlsym(from, "md_driver"));
+    found.real_volume = reinterpret_cast<ULONG (*)(SBYTE)>(dlsym(from, "Voice_RealVolume"));
+    found.set_voices = reinterpret_cast<int (*)(int, int)>(dlsym(from, "MikMod_SetNumVoices"));
+    // SDL_mixer keeps the library loaded.
+    if (mikmod != nullptr)
+        dlclose(mikmod);
+    return found;
+#endif
+}
+
+int voices_kept()
+{
+    return 0;
+}
+int output_kept()
+{
+    return 0;
+}
+void output_left() {}
+void voice_left(UBYTE) {}
+ULONG voice_counted(UBYTE)
+{
+    return 1;
+}
+
+// The number of voices MikMod mixes (which it does not show): every voice below it answers.
+int mikmod_voices(const MIKMOD &mikmod)
+{
+    MDRIVER *driver = *mikmod.driver;
+    const auto real_volume = driver->VoiceRealVolume;
+    driver->VoiceRealVolume = voice_counted;
+    int n = 0;
+    while (n < 127 && mikmod.real_volume(static_cast<SBYTE>(n)) != 0)
+        n++;
+    driver->VoiceRealVolume = real_volume;
+    return n;
+}
+#endif
+
+// MikMod's loader sets its voices up for the new module even while another one plays: the playing
+// module's voices start again empty (its notes stop until they are struck again) and its next tick
+// comes at once. A track read again on the menus would cut the music there, at a moment that depends
+// on time. While a track plays, a module is loaded with the mixer left as it is; only a module with
+// another number of voices still sets them up. Called with the sound device held.
+Mix_Music *module_load(SDL_RWops *rw)
+{
+#if __has_include(<mikmod.h>)
+    const MIKMOD mikmod = mikmod_find();
+    if (mikmod.driver == nullptr || *mikmod.driver == nullptr || mikmod.real_volume == nullptr ||
+        mikmod.set_voices == nullptr || !Mix_PlayingMusic())
+        return Mix_LoadMUS_RW(rw);
+    MDRIVER *driver = *mikmod.driver;
+    const int voices = mikmod_voices(mikmod);
+    const MDRIVER mixing = *driver;
+    driver->SetNumVoices = voices_kept;
+    driver->PlayStart = output_kept;
+    driver->PlayStop = output_left;
+    driver->VoiceStop = voice_left;
+    Mix_Music *loaded = Mix_LoadMUS_RW(rw);
+    driver->SetNumVoices = mixing.SetNumVoices;
+    driver->PlayStart = mixing.PlayStart;
+    driver->PlayStop = mixing.PlayStop;
+    driver->VoiceStop = mixing.VoiceStop;
+    if (mikmod_voices(mikmod) != voices)
+        mikmod.set_voices(-1, -1);
+    return loaded;
+#else
+    return Mix_LoadMUS_RW(rw);
+#endif
+}
+
 }  // namespace
 
 AUDIO_TRACK *plat_track_load(const char *path)
@@ -115,7 +207,7 @@ AUDIO_TRACK *plat_track_load(const char *path)
     Mix_Music *loaded = nullptr;
     {
         const AUDIO_HELD held;
-        loaded = Mix_LoadMUS_RW(rw);
+        loaded = module_load(rw);
     }
     SDL_RWclose(rw);
     return loaded;
@@ -128,6 +220,16 @@ void plat_track_free(AUDIO_TRACK *track)
 
 bool plat_track_play(AUDIO_TRACK *track)
 {
+    const AUDIO_HELD held;
+#if __has_include(<mikmod.h>)
+    // A module starts on voices set up afresh, as they are after loading it: MikMod's voices would
+    // otherwise fade each one's first notes in from where the track before left them.
+    if (track != nullptr && Mix_GetMusicType(track) == MUS_MOD) {
+        const MIKMOD mikmod = mikmod_find();
+        if (mikmod.driver != nullptr && *mikmod.driver != nullptr && mikmod.set_voices != nullptr)
+            mikmod.set_voices(-1, -1);
+    }
+#endif
     return Mix_PlayMusic(track, -1) == 0;
 }
 

@@ -8,7 +8,7 @@ endif()
 set(web_lib ${QORV_WEB_DEPS}/lib)
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SDL PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${QORV_WEB_DEPS}/include/SDL"
+  INTERFACE_INCLUDE_DIRECTORIES "${QORV_WEB_DEPS}/include/SDL;${QORV_WEB_DEPS}/include"
   INTERFACE_LINK_LIBRARIES "${web_lib}/libqorv_sdl_mixer.a;${web_lib}/libqorv_mikmod.a;${web_lib}/libqorv_sdl_image.a;${web_lib}/libqorv_png.a;${web_lib}/libqorv_jpeg.a;${web_lib}/libqorv_z.a;${web_lib}/libqorv_sdl.a")
 # GoogleTest built for WebAssembly too.
 list(APPEND CMAKE_FIND_ROOT_PATH ${QORV_WEB_DEPS})

@@ -422,7 +422,8 @@ void listen(void *, Uint8 *stream, int len)
     heard.insert(heard.end(), stream, stream + n);
 }
 
-std::vector<uint8_t> opening_of(const char *name, size_t bytes)
+// `meanwhile` runs once the mixer has put out `after` bytes of the track.
+std::vector<uint8_t> opening_of(const char *name, size_t bytes, void (*meanwhile)() = nullptr, size_t after = 0)
 {
     // Under the audio lock the track starts and the listening begins between two mixer buffers.
     SDL_LockAudio();
@@ -434,7 +435,12 @@ std::vector<uint8_t> opening_of(const char *name, size_t bytes)
     for (int waited = 0; waited < 10000; waited += 10) {
         SDL_LockAudio();
         const bool done = heard.size() >= bytes;
+        const bool due = meanwhile != nullptr && heard.size() >= after;
         SDL_UnlockAudio();
+        if (due) {
+            meanwhile();
+            meanwhile = nullptr;
+        }
         if (done)
             break;
         SDL_Delay(10);
@@ -447,7 +453,8 @@ std::vector<uint8_t> opening_of(const char *name, size_t bytes)
 }
 
 // The game's tracks are read when sound starts, so starting one reads no file; one that has played
-// is read again by music_reload and then starts exactly as it did the first time.
+// is read again by music_reload and then starts exactly as it did the first time, whatever played
+// before it.
 TEST_P(GeneratedMusic, TracksAreReadBeforeTheyStartAndStartAgainAsTheFirstTime)
 {
     harness_use_dummy_drivers();
@@ -473,16 +480,42 @@ TEST_P(GeneratedMusic, TracksAreReadBeforeTheyStartAndStartAgainAsTheFirstTime)
         music_reload_wait();
     }
     EXPECT_EQ(music_files_loaded, loaded + 6);
-    // The mixer fades its voices over their first 64 samples from wherever the track before left
-    // them, so the first buffer depends on when that one stopped; from the second on it is the track's.
     const std::vector<uint8_t> again = opening_of("stage2", bytes);
     ASSERT_EQ(again.size(), bytes);
-    // Under qemu this comparison failed once in several runs of the arm lane (cause not found yet: the
-    // emulator's timing of the audio thread); the reading of files is checked there all the same.
-    if (*QORV_TEST_EMULATOR == '\0') {
-        EXPECT_TRUE(std::equal(again.begin() + first_buffer, again.end(), first.begin() + first_buffer));
-    }
+    EXPECT_TRUE(again == first);
     EXPECT_EQ(music_files_loaded, loaded + 6);
+    music_stop();
+}
+
+void read_again()
+{
+    music_reload();
+    music_reload_wait();
+}
+
+// Reading a track again while one plays (the menus' music_reload) leaves the playing one's sound as it
+// was: the module player would set its voices up afresh, cutting the notes that sound.
+TEST_P(GeneratedMusic, ATrackReadWhileOnePlaysLeavesItsSoundAlone)
+{
+    harness_use_dummy_drivers();
+    data_dir = GetParam();
+    sound_init();
+    ASSERT_EQ(sound_enabled, 1) << data_dir;
+    constexpr size_t buffer = 256 * 4;
+    constexpr size_t bytes = 200 * buffer;
+    const std::vector<uint8_t> alone = opening_of("stage3", bytes);
+    ASSERT_EQ(alone.size(), bytes);
+    music_play("stage1");
+    read_again();
+    read_again();
+    const uint32_t loaded = music_files_loaded;
+    // stage3 read again a few buffers after it starts; then stage1, read while stage3 plays.
+    const std::vector<uint8_t> itself = opening_of("stage3", bytes, read_again, 3 * buffer);
+    music_play("stage1");
+    const std::vector<uint8_t> other = opening_of("stage3", bytes, read_again, 50 * buffer);
+    EXPECT_EQ(music_files_loaded, loaded + 2);
+    EXPECT_TRUE(itself == alone);
+    EXPECT_TRUE(other == alone);
     music_stop();
 }
 
