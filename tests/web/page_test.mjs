@@ -52,6 +52,42 @@ async function frames(page, n) {
     now + n);
 }
 
+// F12 saves the game's screen: it must be the frame the canvas showed last as the file was written
+// (the page keeps the frames it showed, newest last), pixel for pixel.
+async function screenshotShown(page, file, where) {
+  await press(page, 'F12');
+  await page.waitForFunction((f) => Module.qorvShots[f] !== undefined, {}, file);
+  const compared = await page.evaluate((f) => {
+    const bmp = FS.readFile('/' + f);
+    const view = new DataView(bmp.buffer, bmp.byteOffset);
+    const offset = view.getUint32(10, true);
+    const w = view.getInt32(18, true);
+    const h = view.getInt32(22, true);
+    const bpp = view.getUint16(28, true);
+    const stride = Math.ceil((w * bpp / 8) / 4) * 4;
+    // How many pixels of each frame shown last differ from the screenshot, newest first.
+    const differ = Module.qorvShots[f].slice().reverse().map((frame) => {
+      let n = 0;
+      for (let y = 0; y < Math.abs(h); y++) {
+        const row = offset + (h > 0 ? Math.abs(h) - 1 - y : y) * stride;
+        for (let x = 0; x < w; x++) {
+          const p = row + x * (bpp / 8);
+          const at = (y * w + x) * 4;
+          if (frame[at] !== bmp[p + 2] || frame[at + 1] !== bmp[p + 1] || frame[at + 2] !== bmp[p]) n++;
+        }
+      }
+      return n;
+    });
+    const canvas = Module.canvas;
+    return { w, h: Math.abs(h), bpp, cw: canvas.width, ch: canvas.height, differ };
+  }, file);
+  check(compared.w === 320 && compared.h === 240 && compared.cw === 320 && compared.ch === 240 &&
+        compared.differ.length > 0 && compared.differ[0] === 0,
+        `the canvas showed the game's screenshot of ${where} as its last frame, pixel for pixel ` +
+        `(${compared.w}x${compared.h}x${compared.bpp}; pixels differing from the frames shown last, newest ` +
+        `first: ${compared.differ.join(', ')})`);
+}
+
 async function press(page, key, held = 3) {
   await page.keyboard.down(key);
   await frames(page, held);
@@ -96,39 +132,9 @@ try {
   const started = await page.evaluate((dir) => FS.readFile(dir + '/highscore.txt', { encoding: 'utf8' }), own);
   check(started === table, 'the page read the table kept in IndexedDB');
 
-  // 3. The canvas against the game's own screenshot (F12) of the title: the screen taken must be a
-  // frame the page showed, pixel for pixel.
-  await press(page, 'F12');
-  await page.waitForFunction(() => Module.qorvShots['QORV0.bmp'] !== undefined);
-  const compared = await page.evaluate(() => {
-    const bmp = FS.readFile('/QORV0.bmp');
-    const view = new DataView(bmp.buffer, bmp.byteOffset);
-    const offset = view.getUint32(10, true);
-    const w = view.getInt32(18, true);
-    const h = view.getInt32(22, true);
-    const bpp = view.getUint16(28, true);
-    const shown = Module.qorvShots['QORV0.bmp'];
-    const stride = Math.ceil((w * bpp / 8) / 4) * 4;
-    // The frames shown last, newest first: how many pixels of each differ from the screenshot.
-    const differ = shown.reverse().map((frame) => {
-      let n = 0;
-      for (let y = 0; y < Math.abs(h); y++) {
-        const row = offset + (h > 0 ? Math.abs(h) - 1 - y : y) * stride;
-        for (let x = 0; x < w; x++) {
-          const p = row + x * (bpp / 8);
-          const at = (y * w + x) * 4;
-          if (frame[at] !== bmp[p + 2] || frame[at + 1] !== bmp[p + 1] || frame[at + 2] !== bmp[p]) n++;
-        }
-      }
-      return n;
-    });
-    const canvas = Module.canvas;
-    return { w, h: Math.abs(h), bpp, cw: canvas.width, ch: canvas.height, differ };
-  });
-  check(compared.w === 320 && compared.h === 240 && compared.cw === 320 && compared.ch === 240 &&
-        compared.differ.includes(0),
-        `the canvas showed the game's screenshot pixel for pixel (${compared.w}x${compared.h}x${compared.bpp}; ` +
-        `pixels differing from the last frames shown, newest first: ${compared.differ.join(', ')})`);
+  // 3. The canvas against the game's own screenshot (F12) of the title: the screen saved must be the
+  // frame the page showed last, pixel for pixel.
+  await screenshotShown(page, 'QORV0.bmp', 'the title');
 
   // Title, main menu, NEW GAME; then play: steer and fire, louder once, pause.
   await press(page, 'Space');
@@ -146,6 +152,7 @@ try {
   }, {}, own);
   await press(page, 'Escape');
   await frames(page, 30);
+  await screenshotShown(page, 'QORV1.bmp', 'the pause menu');
 
   fs.writeFileSync(path.join(out, 'page.png'), await page.screenshot());
   fs.writeFileSync(path.join(out, 'QORV0.bmp'),

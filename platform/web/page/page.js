@@ -97,11 +97,13 @@ Module['preRun'].push(function () {
       return put.apply(this, arguments);
     };
     Module.qorvShots = {};
+    // Only as the game writes the file: reading it back opens and closes it too, frames later.
     var close = FS.close;
     FS.close = function (stream) {
+      var written = (stream.flags & 3) !== 0;
       var result = close.apply(this, arguments);
       var shot = /\/(QORV\d+\.bmp)$/.exec(stream.path || '');
-      if (shot) Module.qorvShots[shot[1]] = recent.slice();
+      if (shot && written) Module.qorvShots[shot[1]] = recent.slice();
       return result;
     };
   }
