@@ -220,10 +220,14 @@ void plat_track_free(AUDIO_TRACK *track)
 
 bool plat_track_play(AUDIO_TRACK *track)
 {
+    // SDL_mixer waits for music fading out to end, which needs the mixing.
+    if (Mix_FadingMusic() == MIX_FADING_OUT)
+        return Mix_PlayMusic(track, -1) == 0;
     const AUDIO_HELD held;
 #if __has_include(<mikmod.h>)
-    // A module starts on voices set up afresh, as they are after loading it: MikMod's voices would
-    // otherwise fade each one's first notes in from where the track before left them.
+    // A module starts on voices set up afresh, as they are after loading it (and with no buffer mixed
+    // between): MikMod's voices would otherwise fade each one's first notes in from where the track
+    // before left them.
     if (track != nullptr && Mix_GetMusicType(track) == MUS_MOD) {
         const MIKMOD mikmod = mikmod_find();
         if (mikmod.driver != nullptr && *mikmod.driver != nullptr && mikmod.set_voices != nullptr)
