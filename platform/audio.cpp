@@ -38,12 +38,17 @@ bool plat_music_standard_mixer()
     void *from = mikmod != nullptr ? mikmod : RTLD_DEFAULT;
     auto *mode = static_cast<uint16_t *>(dlsym(from, "md_mode"));
     auto *reset = reinterpret_cast<int (*)(const char *)>(dlsym(from, "MikMod_Reset"));
+    auto *set_voices = reinterpret_cast<int (*)(int, int)>(dlsym(from, "MikMod_SetNumVoices"));
     bool done = false;
-    if (mode != nullptr && reset != nullptr) {
+    if (mode != nullptr && reset != nullptr && set_voices != nullptr) {
         SDL_LockAudio();
         *mode = static_cast<uint16_t>(*mode & ~hq_mixer);
         // MikMod picks its mixer when its driver starts: started again, it takes the new mode.
         done = reset("") == 0;
+        // The new mixer has no voices until they are set up: a track still playing (sound started
+        // again in the same program) would be mixed on none.
+        if (done)
+            set_voices(-1, -1);
         SDL_UnlockAudio();
     }
     if (mikmod != nullptr)

@@ -482,12 +482,7 @@ TEST_P(GeneratedMusic, TracksAreReadBeforeTheyStartAndStartAgainAsTheFirstTime)
     EXPECT_EQ(music_files_loaded, loaded + 6);
     const std::vector<uint8_t> again = opening_of("stage2", bytes);
     ASSERT_EQ(again.size(), bytes);
-    // Under qemu this comparison (then from the second buffer on) failed once in several runs of the
-    // arm lane, before a read of a track while another played left that one's sound alone; the reading
-    // of files is checked there all the same.
-    if (*QORV_TEST_EMULATOR == '\0') {
-        EXPECT_TRUE(again == first);
-    }
+    EXPECT_TRUE(again == first);
     EXPECT_EQ(music_files_loaded, loaded + 6);
     music_stop();
 }
@@ -519,10 +514,8 @@ TEST_P(GeneratedMusic, ATrackReadWhileOnePlaysLeavesItsSoundAlone)
     music_play("stage1");
     const std::vector<uint8_t> other = opening_of("stage3", bytes, read_again, 50 * buffer);
     EXPECT_EQ(music_files_loaded, loaded + 2);
-    if (*QORV_TEST_EMULATOR == '\0') {
-        EXPECT_TRUE(itself == alone);
-        EXPECT_TRUE(other == alone);
-    }
+    EXPECT_TRUE(itself == alone);
+    EXPECT_TRUE(other == alone);
     music_stop();
 }
 
