@@ -68,6 +68,7 @@ struct TRACK {
     KIND kind;
     float x, y, vx, vy;
     int32_t w, h;
+    bool boss = false;
 };
 
 using FRAME_VIEW = std::vector<SEEN>;
@@ -111,9 +112,12 @@ std::vector<TRACK> tracks(const FRAME_VIEW &now, const FRAME_VIEW &before, int g
             kind = KIND::BONUS;
         else if (!is_threat(s.type))
             continue;
-        out.push_back({kind, s.x, s.y, vx, vy, s.w, s.h});
+        // A boss's body does not hurt the ship that touches it: only what it fires does.
+        const bool boss = s.type == SP_EN_BOSS01 || s.type == SP_EN_BOSS02 || s.type == SP_EN_BOSS03;
+        if (!boss)
+            out.push_back({kind, s.x, s.y, vx, vy, s.w, s.h});
         if (kind == KIND::THREAT && !(s.type & SP_EN_SHOT))
-            out.push_back({KIND::TARGET, s.x, s.y, vx, vy, s.w, s.h});
+            out.push_back({KIND::TARGET, s.x, s.y, vx, vy, s.w, s.h, boss});
     }
     return out;
 }
@@ -204,6 +208,9 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
                 if (t.kind != KIND::TARGET)
                     continue;
                 const float ahead = static_cast<float>(delay + HORIZON);
+                // Above a boss its shots fly away from the ship: it may come back down past it.
+                if (t.boss && y + static_cast<float>(ship_h) < t.y + t.vy * ahead + static_cast<float>(t.h))
+                    continue;
                 const float g =
                     box_gap(x, y, static_cast<float>(ship_w), static_cast<float>(ship_h), t.x + t.vx * ahead,
                             t.y + t.vy * ahead, static_cast<float>(t.w), static_cast<float>(t.h));
