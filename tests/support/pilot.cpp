@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/difficulty.h"
@@ -313,6 +314,11 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         // what stage 1 placed at its start goes with it.
         p->level = first_stage - 1;
         p->bossmode = BOSS_DEFEATED;
+        // Such a run stands for a stage reached through the ones before it, which leave the game's random
+        // numbers anywhere in their sequence: each run takes the stage up at a point of its own. (Runs
+        // that all began the stage at the same point met the same waves and fell to them together.)
+        for (uint32_t k = rng.next() % 100000u; k > 0; k--)
+            std::rand();
         for (SPRITE *s = sprites; s; s = s->next)
             if (s != player && s->type != SP_DELETE && (s->type & (SP_ENEMY | SP_EN_SHOT)))
                 s->type = SP_DELETE;
