@@ -99,6 +99,20 @@ struct SESSION {
 
 SESSION session;
 
+// The data files' hash as the last session to begin found it, and the directory it read: a demo is
+// checked against it without reading every file again in the middle of the title's frames.
+struct BEGUN_DATA {
+    std::string dir;
+    uint64_t hash = 0;
+};
+BEGUN_DATA begun_data;
+
+uint64_t hash_at_begin()
+{
+    begun_data = BEGUN_DATA{data_dir, data_files_hash()};
+    return begun_data.hash;
+}
+
 // A shipped file larger than this is hashed as if it could not be read.
 constexpr size_t max_data_file_size = 256u << 20;
 
@@ -184,7 +198,7 @@ void start_playback(const OPTIONS &o)
             refuse(path, "recorded with another game's data, this is " + episode_name());
         refuse(path, "recorded with " + other + ", this is " + episode_name() + ": play it with qorv_" + other);
     }
-    if (file.header.data_hash != data_files_hash())
+    if (file.header.data_hash != hash_at_begin())
         refuse(path, "recorded with other data files than " + std::string(data_dir));
     practice = PRACTICE{};
     for (const REPLAY_BLOB &b : file.header.blobs) {
@@ -211,7 +225,7 @@ void start_recording(const std::string &record_path, const std::string &last_pat
 {
     session.record_path = record_path;
     session.last_path = last_path;
-    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
+    REPLAY_HEADER header{episode_name(), hash_at_begin(), replay_sdl_kind(), session_files_start(sandboxed)};
     if (practice_on())
         header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
     if (attract_enabled())
@@ -365,6 +379,13 @@ REPLAY_CHECK session_state_check()
         hash_value(h, v);
     c.state_hash = h;
     return c;
+}
+
+uint64_t session_data_hash()
+{
+    if (begun_data.dir != data_dir)
+        return data_files_hash();
+    return begun_data.hash;
 }
 
 uint64_t data_files_hash()

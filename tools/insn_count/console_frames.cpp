@@ -7,7 +7,7 @@
 // The sound is mixed where the game's frame leaves the cache: SDL's audio thread is kept paused and
 // SDL_mixer's callback is called from here after each frame, for as many 256-sample buffers as the
 // frame's share of 22050 Hz at 60 frames a second has made due. The present is a copy of the
-// 320x240x16 screen to a framebuffer of its own.
+// 320x240x16 screen to a framebuffer of its own, in bursts of eight words as a console's display copies.
 //
 // Each mark ends the part before it; stdout names the parts in order, one line each:
 //   game N GROUP CHECKPOINT LOADS    the frame N (CHECKPOINT 1 when it made one; LOADS "-" or what it read)
@@ -32,6 +32,7 @@
 #include "game/options.h"
 #include "game/session.h"
 #include "platform/replay.h"
+#include "render/blit.h"
 #include "sound/sound.h"
 #include "tools/insn_count/frame_group.h"
 #include "tools/mixing/mixer_drive.h"
@@ -114,8 +115,11 @@ int main(int argc, char **argv)
 
         if (screen != nullptr && SDL_LockSurface(screen) == 0) {
             const auto *pixels = static_cast<const Uint8 *>(screen->pixels);
-            for (int y = 0; y < 240; y++)
-                std::memcpy(framebuffer.data() + y * 640, pixels + y * screen->pitch, 640);
+            if (screen->pitch == 640)
+                render_copy(framebuffer.data(), pixels, framebuffer.size());
+            else
+                for (int y = 0; y < 240; y++)
+                    render_copy(framebuffer.data() + y * 640, pixels + y * screen->pitch, 640);
             SDL_UnlockSurface(screen);
         }
         qorv_measure_mark();
