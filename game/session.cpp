@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -240,10 +241,25 @@ void start_recording(const std::string &record_path, const std::string &last_pat
     std::atexit(write_recording_at_exit);
 }
 
-// Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
+// Fixed-width values only: a hash must come out the same on 32- and 64-bit machines. A value of fewer
+// than eight bytes is hashed a byte a step by hash_bytes; here in line, as a checkpoint hashes five
+// fields of every sprite.
 void hash_value(uint64_t &h, const auto &v)
 {
-    h = hash_bytes(h, &v, sizeof v);
+    constexpr uint64_t prime = 0x100000001b3ull;
+    if constexpr (sizeof v == 4 && std::endian::native == std::endian::little) {
+        // The bytes in memory order, from a register.
+        const auto u = std::bit_cast<uint32_t>(v);
+        h = (h ^ (u & 0xffu)) * prime;
+        h = (h ^ (u >> 8 & 0xffu)) * prime;
+        h = (h ^ (u >> 16 & 0xffu)) * prime;
+        h = (h ^ (u >> 24)) * prime;
+    } else if constexpr (sizeof v < 8) {
+        for (const unsigned char b : std::bit_cast<std::array<unsigned char, sizeof v>>(v))
+            h = (h ^ b) * prime;
+    } else {
+        h = hash_bytes(h, &v, sizeof v);
+    }
 }
 
 [[noreturn]] void playback_fails(const std::string &what)

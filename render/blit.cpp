@@ -108,8 +108,42 @@ void copy_row(const uint16_t *src, uint16_t *dst, int n)
 
 // The row loops. One pixel at a time, each loop over a part's rows is a function of its own (below), so
 // that the key and the pointers stay in registers.
+#if defined(__arm__) && !defined(__thumb__)
+// The console's ARM9: four pixels a step, each stored under a condition instead of jumped over (a
+// keyed picture's pixels change from key to colour and back all along a row), the loads a step ahead
+// of their use. The pixels left over one at a time.
+inline void keyed_row_arm(const uint16_t *src, uint16_t *dst, int n, uint32_t key)
+{
+    uint32_t p, q;
+    for (int k = n / 4; k > 0; k--)
+        asm volatile("ldrh %[p], [%[s]], #2\n\t"
+                     "ldrh %[q], [%[s]], #2\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "strneh %[p], [%[d]]\n\t"
+                     "ldrh %[p], [%[s]], #2\n\t"
+                     "cmp %[q], %[key]\n\t"
+                     "strneh %[q], [%[d], #2]\n\t"
+                     "ldrh %[q], [%[s]], #2\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "strneh %[p], [%[d], #4]\n\t"
+                     "cmp %[q], %[key]\n\t"
+                     "strneh %[q], [%[d], #6]\n\t"
+                     "add %[d], %[d], #8"
+                     : [s] "+r"(src), [d] "+r"(dst), [p] "=&r"(p), [q] "=&r"(q)
+                     : [key] "r"(key)
+                     : "cc", "memory");
+    for (int k = n % 4; k > 0; k--, src++, dst++)
+        if (*src != key)
+            *dst = *src;
+}
+
+#endif
+
 inline void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
 {
+#if defined(__arm__) && !defined(__thumb__)
+    keyed_row_arm(src, dst, n, key);
+#else
     if constexpr (VECTOR_UNITS) {
         for (int i = 0; i < n; i++) {
             const uint16_t p = src[i];
@@ -123,6 +157,7 @@ inline void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
                 *dst = p;
         }
     }
+#endif
 }
 
 inline void blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
