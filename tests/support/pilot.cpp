@@ -231,14 +231,18 @@ bool threat_kind(SEEN_KIND k)
     return k != SEEN_KIND::BONUS;
 }
 
-// What took the life: of the threats the frame before the hit drew, the nearest to the ship where it
-// was hit. Null when none was near.
+// What took the life: the sprite the ship ran into is taken away in the frame of the hit, so of the threats the
+// frame before drew, the nearest to the ship that is gone now. A boss never takes a life (touching one hurts
+// neither side), and neither does what is still there; only when nothing near has gone, the nearest. Null when
+// none was near.
 const SCREEN_OBJECT *hitter(const std::vector<SCREEN_OBJECT> &before)
 {
     const SCREEN_OBJECT *best = nullptr;
+    const SCREEN_OBJECT *best_gone = nullptr;
     float nearest = 12.0f;
+    float nearest_gone = 12.0f;
     for (const SCREEN_OBJECT &o : before) {
-        if (!threat_kind(o.kind))
+        if (!threat_kind(o.kind) || o.type == SP_EN_BOSS01 || o.type == SP_EN_BOSS02 || o.type == SP_EN_BOSS03)
             continue;
         const float g = box_gap(player->x, player->y, static_cast<float>(player->w), static_cast<float>(player->h),
                                 o.x, o.y, static_cast<float>(o.w), static_cast<float>(o.h));
@@ -246,8 +250,12 @@ const SCREEN_OBJECT *hitter(const std::vector<SCREEN_OBJECT> &before)
             nearest = g;
             best = &o;
         }
+        if (g < nearest_gone && !sprite_get_by_id(o.id)) {
+            nearest_gone = g;
+            best_gone = &o;
+        }
     }
-    return best;
+    return best_gone ? best_gone : best;
 }
 
 // The last three frames drawn, for the picture two frames before a loss.

@@ -232,19 +232,32 @@ TEST_P(Readability, NoCloudSwallowsAShot)
         }
 }
 
+// The ghost of the ship (alpha 80 at stage start and after a hit) as the game draws a keyed sprite: per RGB565
+// channel d + (s - d) * (80 >> 3) / 32, rounded down. Even a white pixel's ghost reaches only about 2.5:1 against
+// these dark grounds (2.79:1 at best over any colour), so the rim is held to that: white, or as good as white.
 TEST_P(Readability, TheBlinkingShipAfterAHitStaysFindableOnEveryGround)
 {
+    const auto ghost = [](const RGB &ship, const RGB &ground) {
+        const auto channel = [](double s8, double d8, int bits) {
+            const int shift = 8 - bits, s = static_cast<int>(s8) >> shift, d = static_cast<int>(d8) >> shift;
+            const int v = d + (((s - d) * (RESPAWN_ALPHA >> 3)) >> 5);
+            return static_cast<double>(v << shift | v >> (bits - shift));
+        };
+        return RGB{channel(ship.r, ground.r, 5), channel(ship.g, ground.g, 6), channel(ship.b, ground.b, 5)};
+    };
+    const RGB white{255, 255, 255};
     const Picture ship = load(dir, "ship-med.png", 11);
     for (int f = 0; f < ship.frames; f++) {
-        std::vector<double> shown;
         for (int n = 0; n < STAGES; n++) {
             const Ground &g = grounds[static_cast<size_t>(n)];
+            const double best = luminance(ghost(white, g.colour));
             std::vector<double> l;
             for (const RGB &c : rim(ship, f))
-                l.push_back(luminance(blend(c, g.colour, RESPAWN_ALPHA)));
-            EXPECT_GE(contrast(percentile(l, 0.5), g.lum), 2.0)
+                l.push_back(luminance(ghost(c, g.colour)));
+            EXPECT_GE(contrast(percentile(l, 0.5), g.lum), 0.98 * contrast(best, g.lum))
                 << "frame " << f << " over the ground of stage " << n + 1 << " (rim " << percentile(l, 0.5)
-                << ", ground " << g.lum << ")";
+                << ", white " << best << ", ground " << g.lum << ")";
+            EXPECT_GE(contrast(percentile(l, 0.5), g.lum), 2.4) << "frame " << f << " over the ground of stage " << n + 1;
         }
     }
 }

@@ -88,6 +88,7 @@ int draw_text_mono(Canvas &c, const std::string &font_path, int pixel_height, in
 [[nodiscard]] int text_width(const std::string &font_path, int pixel_height, const std::string &text);
 
 // The fonts we draw with (fonts-dejavu-core).
+constexpr const char *font_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char *font_sans_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char *font_mono_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
 

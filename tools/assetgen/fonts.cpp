@@ -29,7 +29,7 @@ std::string set5()
     return s;
 }
 
-constexpr const char *font_sans_condensed_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+constexpr const char *font_sans_condensed = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
 
 // One glyph's shape in its cell: true where the letter is.
 struct Mask {
@@ -202,8 +202,9 @@ void ttf_font(const std::string &path, const char *face, const std::string &set,
 }
 
 // The 8x8 status font: 5x6 letters drawn by hand, framed by a full dark outline inside the cell (the last column
-// stays empty), so the status line reads over light ground, clouds and bosses alike. Glyph n is the character with
-// code 32 + n.
+// stays empty), so the status line reads over light ground, clouds and bosses alike. The digits are three pixels
+// wide: the score of every kill floats down in them through the enemy's wave, and slimmer numbers cover less of it.
+// Glyph n is the character with code 32 + n.
 constexpr std::array<std::array<const char *, 6>, 63> small_glyphs = {{
     {".....", ".....", ".....", ".....", ".....", "....."},  // space
     {"..#..", "..#..", "..#..", "..#..", ".....", "..#.."},  // !
@@ -221,16 +222,16 @@ constexpr std::array<std::array<const char *, 6>, 63> small_glyphs = {{
     {".....", ".....", "#####", ".....", ".....", "....."},  // -
     {".....", ".....", ".....", ".....", ".##..", ".##.."},  // .
     {"....#", "...#.", "..#..", "..#..", ".#...", "#...."},  // /
-    {".###.", "#..##", "#.#.#", "##..#", "#...#", ".###."},  // 0
+    {".###.", ".#.#.", ".#.#.", ".#.#.", ".#.#.", ".###."},  // 0
     {"..#..", ".##..", "..#..", "..#..", "..#..", ".###."},  // 1
-    {".###.", "#...#", "...#.", "..#..", ".#...", "#####"},  // 2
-    {"####.", "....#", ".###.", "....#", "....#", "####."},  // 3
-    {"...#.", "..##.", ".#.#.", "#####", "...#.", "...#."},  // 4
-    {"#####", "#....", "####.", "....#", "#...#", ".###."},  // 5
-    {".###.", "#....", "####.", "#...#", "#...#", ".###."},  // 6
-    {"#####", "....#", "...#.", "..#..", ".#...", ".#..."},  // 7
-    {".###.", "#...#", ".###.", "#...#", "#...#", ".###."},  // 8
-    {".###.", "#...#", "#...#", ".####", "....#", ".###."},  // 9
+    {".###.", "...#.", "...#.", ".###.", ".#...", ".###."},  // 2
+    {".###.", "...#.", "..##.", "...#.", "...#.", ".###."},  // 3
+    {".#.#.", ".#.#.", ".#.#.", ".###.", "...#.", "...#."},  // 4
+    {".###.", ".#...", ".###.", "...#.", "...#.", ".###."},  // 5
+    {".###.", ".#...", ".###.", ".#.#.", ".#.#.", ".###."},  // 6
+    {".###.", "...#.", "...#.", "..#..", "..#..", "..#.."},  // 7
+    {".###.", ".#.#.", ".###.", ".#.#.", ".#.#.", ".###."},  // 8
+    {".###.", ".#.#.", ".#.#.", ".###.", "...#.", ".###."},  // 9
     {".....", "..#..", ".....", ".....", "..#..", "....."},  // :
     {".....", "..#..", ".....", ".....", "..#..", ".#..."},  // ;
     {"...#.", "..#..", ".#...", "..#..", "...#.", "....."},  // <
@@ -353,9 +354,11 @@ void gen_fonts(const GenContext &ctx)
     ttf_font(
         dir + "font02.png", font_mono_bold, set2, 16, 16, Area{3, 3, 10, 10}, caps, 1.0,
         Look{.fill = ramp_of(p.cap), .edge = p.cap_edge, .outline = true, .corners = true, .corner = p.cap_corner});
-    // The banner face carries lower case, accents and descenders: all of them share one baseline.
-    ttf_font(dir + "font04.png", font_sans_condensed_bold, set3, 18, 33, Area{2, 1, 14, 31}, set3, 1.0,
-             Look{ramp_of(p.banner), p.banner_edge, true, false});
+    // The banner face carries lower case, accents and descenders: all of them share one baseline. Its texts also
+    // float down from the ship when an extra weapon is taken, through the shots coming at it: thin letters without
+    // an outline, in the middle of the tall cell, leave those shots in sight.
+    ttf_font(dir + "font04.png", font_sans_condensed, set3, 18, 33, Area{2, 5, 14, 23}, set3, 1.0,
+             Look{ramp_of(p.banner), p.banner_edge, false, false});
     // Menu items: the highlighted one is drawn as four opaque copies a few pixels apart, the oldest on top, so
     // every glyph carries a full dark outline that keeps the top copy's letters apart from the copies beneath.
     ttf_font(dir + "font06.png", font_sans_bold, set4, 16, 14, Area{2, 1, 12, 12}, caps, 1.25,

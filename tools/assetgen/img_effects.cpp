@@ -5,10 +5,6 @@
 #include "img_common.h"
 
 namespace {
-struct Puff {
-    double dx, dy, r0, r1, delay, seed;
-};
-
 // Fire to smoke: heat 1 is the white core, 0 thin smoke.
 RGBA fire_colour(const Theme &t, double heat)
 {
@@ -22,93 +18,110 @@ RGBA fire_colour(const Theme &t, double heat)
     return mix(ramp[i], ramp[i + 1], heat - i);
 }
 
-// The large explosion: a cluster of fire puffs that swell, cool to smoke and break up; 29 frames, centred.
+// The large explosion of the bosses' parts, 29 frames: a fireball that bursts into a ring of fire, thinning and
+// breaking up as it spreads, with embers flying on past it. The middle clears at once and the ring is broken,
+// so the shots of a boss that is blown up around them stay in sight.
 void write_ex(const GenContext &ctx, const Theme &t)
 {
     constexpr int fw = 48, frames = 29;
+    constexpr double c = 24.0;
     Rng rng(1234);
-    std::vector<Puff> puffs;
-    for (int i = 0; i < 14; ++i) {
-        double a = rng.uniform(0, 2 * M_PI), d = i == 0 ? 0 : rng.uniform(2, 7);
-        puffs.push_back({std::cos(a) * d, std::sin(a) * d, rng.uniform(4, 7), rng.uniform(9, 12.5),
-                         i == 0 ? 0 : rng.uniform(0, 0.25), rng.uniform(0, 100)});
-    }
-    struct Spark {
-        double angle, speed;
+    struct Ember {
+        double angle, speed, life;
     };
-    std::vector<Spark> sparks;
-    for (int i = 0; i < 10; ++i)
-        sparks.push_back({(i + rng.uniform(-0.35, 0.35)) * 2 * M_PI / 10, rng.uniform(0.6, 1.0)});
+    std::vector<Ember> embers;
+    for (int i = 0; i < 14; ++i)
+        embers.push_back({(i + rng.uniform(-0.35, 0.35)) * 2 * M_PI / 14, rng.uniform(0.7, 1.0), rng.uniform(0.55, 1.0)});
+    embers.front().life = 1.0;  // the last ember glows to the final picture
     Canvas strip(fw * frames, fw);
     for (int k = 0; k < frames; ++k) {
-        double tm = (k + 1.5) / (frames + 0.5);
-        for (int y = 0; y < fw; ++y)
-            for (int x = 0; x < fw; ++x) {
-                double px = x + 0.5 - 24, py = y + 0.5 - 24;
-                double dens = 0, heat = 0;
-                for (const Puff &p : puffs) {
-                    double lt = (tm - p.delay) / (1 - p.delay);
-                    if (lt <= 0)
+        const double tm = k / double(frames - 1);
+        // The fireball, gone by the fifth picture.
+        if (k < 4) {
+            const double r = 7.0 + k * 2.0, hole = k < 2 ? 0 : (k - 1) * 3.5;
+            for (int y = 0; y < fw; ++y)
+                for (int x = 0; x < fw; ++x) {
+                    const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+                    if (d > r || d < hole)
                         continue;
-                    double grow = 1 - std::pow(1 - std::min(1.0, lt * 1.8), 3.0);
-                    double r = p.r0 + (p.r1 - p.r0) * grow;
-                    double cx = p.dx * (0.5 + grow), cy = p.dy * (0.5 + grow) - lt * 3;  // smoke rises
-                    double d = std::hypot(px - cx, py - cy) / r;
-                    if (d >= 1)
+                    const double n = fractal_noise(x / 4.0 + k * 0.3, y / 4.0, 99, 0, 0, 2);
+                    if (d > r - 2 && n < 0.45)
                         continue;
-                    double f = 1 - d;
-                    dens = std::max(dens, f);
-                    heat = std::max(heat, std::sqrt(f) * std::max(0.0, 1.3 - lt * 1.5));
+                    strip.set(k * fw + x, y, fire_colour(t, 1.0 - d / r * 0.6 - k * 0.08 + (n - 0.5) * 0.3));
                 }
-                double n = fractal_noise(x / 6.0 + k * 0.15, y / 6.0 - k * 0.25, 99, 0, 0, 3);
-                double cut = 0.08 + tm * tm * 0.75;  // late smoke thins and breaks up
-                if (dens * (0.6 + n * 0.8) < cut)
-                    continue;
-                strip.set(k * fw + x, y, fire_colour(t, heat * (0.7 + n * 0.6)));
-            }
-        // Debris sparks fly out ahead of the fire during the first third, cooling as they go.
-        for (const Spark &s : sparks) {
-            double lt = tm * 3.2;
+        }
+        // The ring: one or two pixels thick, fewer of them as it spreads and cools.
+        if (k >= 3 && k <= 16) {
+            const double lt = (k - 3) / 13.0;
+            const double r = 12.0 + lt * 10.0, width = lt < 0.4 ? 2.0 : 1.0;
+            for (int y = 0; y < fw; ++y)
+                for (int x = 0; x < fw; ++x) {
+                    const double px = x + 0.5 - c, py = y + 0.5 - c, d = std::hypot(px, py);
+                    if (d > r || d < r - width)
+                        continue;
+                    const double a = std::atan2(py, px);
+                    const double n = fractal_noise(std::cos(a) * 3 + 10, std::sin(a) * 3 + 10 + k * 0.2, 7, 0, 0, 2);
+                    if (n < 0.3 + lt * 0.35)
+                        continue;
+                    strip.set(k * fw + x, y, fire_colour(t, 0.85 - lt * 0.7 + (n - 0.5) * 0.2));
+                }
+        }
+        // Embers: short streaks at first, then single cooling pixels.
+        for (const Ember &e : embers) {
+            const double lt = tm / e.life;
             if (lt > 1)
-                break;
-            double r = 4 + s.speed * lt * 20;
-            double x = 24 + std::cos(s.angle) * r, y = 24 + std::sin(s.angle) * r + lt * lt * 4;
-            double tx = x - std::cos(s.angle) * 2, ty = y - std::sin(s.angle) * 2;
-            if (std::min({x, y, tx, ty}) < 0.5 || std::max({x, y, tx, ty}) > fw - 1.5)
-                continue;  // sparks leaving the cell are gone, not piled at its edge
-            draw_line(strip, k * fw + x, y, k * fw + tx, ty, fire_colour(t, 1 - lt * 0.55), 1.0);
+                continue;
+            const double r = 6 + e.speed * std::min(lt, 1.0) * 16;
+            const double x = c + std::cos(e.angle) * r, y = c + std::sin(e.angle) * r + lt * lt * 3;
+            const RGBA col = fire_colour(t, 1 - std::min(lt, 1.0) * 0.8);
+            if (k < 6)
+                draw_line(strip, k * fw + x, y, k * fw + x - std::cos(e.angle) * 2, y - std::sin(e.angle) * 2, col, 1.0);
+            else
+                strip.set(k * fw + int(x), int(y), col);
         }
     }
     save_keyed_png(strip, out_path(ctx, "ex.png"));
 }
 
-// A small burst: a flash, then an expanding ring of sparks that fades out; 6 frames in a 24 x 24 cell.
+// A small burst: a flash, then a dotted ring of sparks that spreads and thins out; 6 frames in a 24 x 24 cell.
+// Kills place the cell's centre on the enemy's top-left corner (5 pixels down), so the burst is drawn right of
+// and below the centre, over the enemy that died: the next enemy of its wave, 25 pixels to the left or a ball
+// above, and the shots flying beside it stay in sight. A hit on a boss places it on the top-left corner of the
+// shot that came up from below: drawn below the centre, it stays off the boss. Few pixels, and fewer each frame.
 void write_burst(const GenContext &ctx, const char *name, uint32_t seed, RGBA core, RGBA mid, RGBA edge)
 {
     constexpr int fw = 24, frames = 6;
+    constexpr double cx = 17.5, cy = 17.5;
     Canvas strip(fw * frames, fw);
     Rng rng(seed);
-    std::array<double, 12> ang{}, spd{};
+    std::array<double, 8> ang{};
     for (size_t i = 0; i < ang.size(); ++i)
-        ang[i] = (i + rng.uniform(-0.3, 0.3)) * 2 * M_PI / ang.size(), spd[i] = rng.uniform(0.75, 1.0);
+        ang[i] = (i + rng.uniform(-0.25, 0.25)) * 2 * M_PI / ang.size();
+    const double turn = rng.uniform(0, M_PI / 4);
     for (int k = 0; k < frames; ++k) {
         Canvas cell(fw, fw);
-        double tm = (k + 1) / double(frames);
-        double rad = 1.5 + tm * 5.5;
-        double fade = 1 - tm * 0.75;
-        // A small flash and a thin ring that stay inside the burst's own enemy: what flies beside it (the next
-        // enemy of its wave, its shots) stays in sight.
-        if (k < 2) {
-            fill_circle(cell, 12, 12, 4.0 - k * 1.5, mix(core, mid, 0.5 + k / 6.0));
-            fill_circle(cell, 11.5, 11.5, 2.8 - k * 1.2, mix(core, mid, k / 3.0));
+        const double tm = k / double(frames - 1);
+        if (k == 0) {
+            fill_circle(cell, cx, cy, 2.6, mix(core, mid, 0.4));
+            fill_circle(cell, cx, cy, 1.4, core);
+        } else if (k == 1) {
+            fill_circle(cell, cx, cy, 1.0, core);
         }
-        if (k > 0)
-            ring(cell, 12, 12, std::max(0.0, rad - 1.0), rad, mix(mid, edge, tm));
-        for (size_t i = 0; k > 0 && i < ang.size(); i += 2) {
-            double r = rad * spd[i] * 1.05, len = 1.5 * fade + 0.5;
-            double x0 = 12 + std::cos(ang[i]) * r, y0 = 12 + std::sin(ang[i]) * r;
-            draw_line(cell, x0, y0, x0 + std::cos(ang[i]) * len, y0 + std::sin(ang[i]) * len,
-                      i % 2 ? core : mix(core, mid, tm), 1.0);
+        // The ring: every other pixel of a thin circle, turning a little as it grows.
+        if (k >= 1 && k <= 3) {
+            const double r = 1.6 + k * 1.0;
+            const int dots = 6 + 2 * k;
+            for (int i = 0; i < dots; ++i) {
+                const double a = turn + k * 0.3 + i * 2 * M_PI / dots;
+                cell.set(int(cx + std::cos(a) * r), int(cy + std::sin(a) * r), mix(mid, edge, tm));
+            }
+        }
+        // Sparks fly on past the ring, the last ones single embers.
+        const size_t sparks = k < 3 ? ang.size() : ang.size() / 2 - (k == 5);
+        for (size_t i = 0; k >= 2 && i < sparks; ++i) {
+            const double a = ang[i * (k < 3 ? 1 : 2)];
+            const double r = 3.6 + k * 0.4;
+            cell.set(int(cx + std::cos(a) * r), int(cy + std::sin(a) * r), i % 2 ? core : mix(core, edge, tm));
         }
         blit(strip, cell, k * fw, 0);
     }

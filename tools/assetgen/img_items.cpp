@@ -96,18 +96,19 @@ void write_coin(const GenContext &ctx, const Theme &t)
     save_keyed_png(strip, out_path(ctx, "coin.png"));
 }
 
-// A caption: bold letters with a bright top, a deeper bottom and a dark outline, about 12 pixels high.
+// A caption: thin letters with a bright top and a deeper bottom, 8 pixels high, without an outline: it rises
+// from the ship through the shots coming at it, and its few pixels leave them in sight.
 void write_caption(const GenContext &ctx, const char *name, const char *text, RGBA top, RGBA bottom)
 {
-    int w = text_width(font_sans_bold, 11, text) + 3;
+    constexpr int px = 10;
+    int w = text_width(font_sans, px, text) + 4;
     Canvas c(std::max(w, 24), 12);
     Canvas glyphs(c.w, c.h);
-    draw_text_mono(glyphs, font_sans_bold, 11, 1, 10, text, rgb(255, 255, 255));
+    draw_text_mono(glyphs, font_sans, px, 1, 9, text, rgb(255, 255, 255));
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x)
             if (glyphs.get(x, y).a)
-                c.set(x, y, mix(top, bottom, (y - 1) / 9.0));
-    outline(c, mix(scale(bottom, 0.3), rgb(16, 12, 30), 0.3));
+                c.set(x, y, mix(top, bottom, (y - 2) / 7.0));
     save_keyed_png(c, out_path(ctx, name));
 }
 }  // namespace

@@ -86,8 +86,9 @@ void write_ship(const GenContext &ctx, const Theme &t)
         m_render(m, t, cell, 0, 0, true);
         blit(strip, cell, k * fw, 0);
     }
-    // A light rim that still shows at the blinking ship's low alpha after a hit.
-    paint_rim(strip, fw, t.ep == Episode::ruvo ? rgb(250, 244, 226) : rgb(214, 240, 255));
+    // A white rim: the ghost drawn at stage start and after a hit (alpha 80) is brightest so, about 2.5:1
+    // against the dark grounds; no colour of the ship's own would do better at that alpha.
+    paint_rim(strip, fw, rgb(255, 255, 255));
     save_keyed_png(strip, out_path(ctx, "ship-med.png"));
 }
 
@@ -197,29 +198,29 @@ void write_homing(const GenContext &ctx, const Theme &t)
     save_keyed_png(strip, out_path(ctx, "homing.png"));
 }
 
-// The lock-on marker: four corner brackets and a small cross, bright so it reads over anything.
+// The lock-on marker: four corner brackets, bright so they read over anything, in a 36 x 36 cell that frames
+// the target it is centred on. An enemy of up to 24 pixels stays clear of them (even with the marker's jitter
+// of 3), and there is nothing in the middle: the chased enemy and the shots it fires stay in full sight.
 void write_target(const GenContext &ctx, const Theme &t)
 {
-    Canvas c(24, 24);
+    constexpr int size = 36, arm = 6;
+    Canvas c(size, size);
     RGBA col = t.ep == Episode::ruvo ? rgb(200, 255, 90) : rgb(255, 80, 80);
     RGBA dark = scale(col, 0.45);
     auto bracket = [&](int x, int y, int dx, int dy) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < arm; ++i) {
             c.set(x + dx * i, y, col);
             c.set(x, y + dy * i, col);
+        }
+        for (int i = 1; i < arm - 1; ++i) {
             c.set(x + dx * i, y + dy, dark);
             c.set(x + dx, y + dy * i, dark);
         }
     };
-    bracket(1, 1, 1, 1);
-    bracket(22, 1, -1, 1);
-    bracket(1, 22, 1, -1);
-    bracket(22, 22, -1, -1);
-    for (int i = 9; i <= 14; ++i)
-        if (i < 11 || i > 12) {
-            c.set(i, 11, col), c.set(i, 12, col);
-            c.set(11, i, col), c.set(12, i, col);
-        }
+    bracket(0, 0, 1, 1);
+    bracket(size - 1, 0, -1, 1);
+    bracket(0, size - 1, 1, -1);
+    bracket(size - 1, size - 1, -1, -1);
     save_keyed_png(c, out_path(ctx, "target.png"));
 }
 
