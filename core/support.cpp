@@ -2,9 +2,11 @@
 #include "core/support.h"
 
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/image_cache.h"
 
@@ -31,6 +33,33 @@ void logmsg(int level, const char *format, ...)
     default:
         break;
     }
+}
+
+namespace {
+
+struct REMEMBERED {
+    uint64_t bits = 0;
+    bool known = false;
+    SIN_COS value{};
+};
+
+// By the angle's bits, so that only the very same double is taken for one seen before.
+std::array<REMEMBERED, 64> remembered;
+
+}  // namespace
+
+SIN_COS sin_cos(double a)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    uint32_t h = static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32);
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    REMEMBERED &r = remembered[h % remembered.size()];
+    if (!r.known || r.bits != bits)
+        r = REMEMBERED{bits, true, SIN_COS{std::sin(a), std::cos(a)}};
+    return r.value;
 }
 
 void *safe_malloc(int size)

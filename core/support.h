@@ -21,3 +21,11 @@ void logmsg(int level, const char *format, ...) __attribute__((format(printf, 2,
 
 // Never returns null.
 [[nodiscard]] void *safe_malloc(int size);
+
+struct SIN_COS {
+    double sin;
+    double cos;
+};
+// std::sin and std::cos of `a`, remembered for the angles that come back frame after frame (a shot's or
+// an enemy's course): on the console each costs a soft-float series.
+SIN_COS sin_cos(double a);

@@ -114,10 +114,9 @@ void badguy_move(SPRITE *s)
         s->type = SP_DELETE;
     // The speed already holds the frame_factor of the frame in which it was set.
     const float a = heading_to(s, rec->target_x, rec->target_y);
-    s->x = static_cast<float>(static_cast<double>(s->x) +
-                              std::cos(static_cast<double>(a)) * static_cast<double>(rec->speed));
-    s->y = static_cast<float>(static_cast<double>(s->y) +
-                              std::sin(static_cast<double>(a)) * static_cast<double>(rec->speed));
+    const SIN_COS t = sin_cos(static_cast<double>(a));
+    s->x = static_cast<float>(static_cast<double>(s->x) + t.cos * static_cast<double>(rec->speed));
+    s->y = static_cast<float>(static_cast<double>(s->y) + t.sin * static_cast<double>(rec->speed));
 }
 
 void xev_add(int32_t L)

@@ -35,8 +35,9 @@ bool enemy_off_screen(const SPRITE *s)
 
 void enemy_step(SPRITE *s, double a, double speed)
 {
-    s->x = static_cast<float>(static_cast<double>(s->x) + std::cos(a) * speed * static_cast<double>(frame_factor));
-    s->y = static_cast<float>(static_cast<double>(s->y) + std::sin(a) * speed * static_cast<double>(frame_factor));
+    const SIN_COS t = sin_cos(a);
+    s->x = static_cast<float>(static_cast<double>(s->x) + t.cos * speed * static_cast<double>(frame_factor));
+    s->y = static_cast<float>(static_cast<double>(s->y) + t.sin * speed * static_cast<double>(frame_factor));
 }
 
 float enemy_aim(SPRITE *from)

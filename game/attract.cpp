@@ -51,7 +51,7 @@ bool read_demo(REPLAY_FILE &file)
         return false;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (!attract_demo_check(bytes.str(), episode_name(), data_files_hash()).empty())
+    if (!attract_demo_check(bytes.str(), episode_name(), session_data_hash()).empty())
         return false;
     return replay_parse(bytes.str(), file).empty();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -99,6 +100,20 @@ struct SESSION {
 
 SESSION session;
 
+// The data files' hash as the last session to begin found it, and the directory it read: a demo is
+// checked against it without reading every file again in the middle of the title's frames.
+struct BEGUN_DATA {
+    std::string dir;
+    uint64_t hash = 0;
+};
+BEGUN_DATA begun_data;
+
+uint64_t hash_at_begin()
+{
+    begun_data = BEGUN_DATA{data_dir, data_files_hash()};
+    return begun_data.hash;
+}
+
 // A shipped file larger than this is hashed as if it could not be read.
 constexpr size_t max_data_file_size = 256u << 20;
 
@@ -184,7 +199,7 @@ void start_playback(const OPTIONS &o)
             refuse(path, "recorded with another game's data, this is " + episode_name());
         refuse(path, "recorded with " + other + ", this is " + episode_name() + ": play it with qorv_" + other);
     }
-    if (file.header.data_hash != data_files_hash())
+    if (file.header.data_hash != hash_at_begin())
         refuse(path, "recorded with other data files than " + std::string(data_dir));
     practice = PRACTICE{};
     for (const REPLAY_BLOB &b : file.header.blobs) {
@@ -211,7 +226,7 @@ void start_recording(const std::string &record_path, const std::string &last_pat
 {
     session.record_path = record_path;
     session.last_path = last_path;
-    REPLAY_HEADER header{episode_name(), data_files_hash(), replay_sdl_kind(), session_files_start(sandboxed)};
+    REPLAY_HEADER header{episode_name(), hash_at_begin(), replay_sdl_kind(), session_files_start(sandboxed)};
     if (practice_on())
         header.blobs.push_back(REPLAY_BLOB{practice_blob_name, true, practice_text(practice)});
     if (attract_enabled())
@@ -226,10 +241,25 @@ void start_recording(const std::string &record_path, const std::string &last_pat
     std::atexit(write_recording_at_exit);
 }
 
-// Fixed-width values only: a hash must come out the same on 32- and 64-bit machines.
+// Fixed-width values only: a hash must come out the same on 32- and 64-bit machines. A value of fewer
+// than eight bytes is hashed a byte a step by hash_bytes; here in line, as a checkpoint hashes five
+// fields of every sprite.
 void hash_value(uint64_t &h, const auto &v)
 {
-    h = hash_bytes(h, &v, sizeof v);
+    constexpr uint64_t prime = 0x100000001b3ull;
+    if constexpr (sizeof v == 4 && std::endian::native == std::endian::little) {
+        // The bytes in memory order, from a register.
+        const auto u = std::bit_cast<uint32_t>(v);
+        h = (h ^ (u & 0xffu)) * prime;
+        h = (h ^ (u >> 8 & 0xffu)) * prime;
+        h = (h ^ (u >> 16 & 0xffu)) * prime;
+        h = (h ^ (u >> 24)) * prime;
+    } else if constexpr (sizeof v < 8) {
+        for (const unsigned char b : std::bit_cast<std::array<unsigned char, sizeof v>>(v))
+            h = (h ^ b) * prime;
+    } else {
+        h = hash_bytes(h, &v, sizeof v);
+    }
 }
 
 [[noreturn]] void playback_fails(const std::string &what)
@@ -365,6 +395,13 @@ REPLAY_CHECK session_state_check()
         hash_value(h, v);
     c.state_hash = h;
     return c;
+}
+
+uint64_t session_data_hash()
+{
+    if (begun_data.dir != data_dir)
+        return data_files_hash();
+    return begun_data.hash;
 }
 
 uint64_t data_files_hash()

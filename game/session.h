@@ -33,5 +33,7 @@ REPLAY_CHECK session_check();
 REPLAY_CHECK session_state_check();
 // Hash of the data directory's shipped files: pictures, fonts, sounds, music and level scripts.
 uint64_t data_files_hash();
+// The same as the session found it when it began (read again when the data directory is another).
+uint64_t session_data_hash();
 // The episode the data directory holds ("episode1", "ruvo").
 std::string episode_name();

@@ -172,9 +172,9 @@ SPRITE *homing_step(SPRITE *s, REC *h, SPRITE *marker, double rate)
     default:
         break;
     }
-    const double a = h->angle * DEG_TO_RAD;
-    s->x = static_cast<float>(s->x + std::cos(a) * h->speed * frame_factor);
-    s->y = static_cast<float>(s->y + std::sin(a) * h->speed * frame_factor);
+    const SIN_COS a = sin_cos(h->angle * DEG_TO_RAD);
+    s->x = static_cast<float>(s->x + a.cos * h->speed * frame_factor);
+    s->y = static_cast<float>(s->y + a.sin * h->speed * frame_factor);
     return t;
 }
 

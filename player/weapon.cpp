@@ -122,9 +122,9 @@ void volley(SPRITE *ship, const SHOT_KIND &kind, const std::array<VOLLEY_SHOT, N
 // Double precision, stored as float.
 void shot_fly(SPRITE *s, const PL_SHOT *shot)
 {
-    const double a = shot->angle * DEG_TO_RAD;
-    s->x = static_cast<float>(s->x + std::cos(a) * shot->speed * frame_factor);
-    s->y = static_cast<float>(s->y + std::sin(a) * shot->speed * frame_factor);
+    const SIN_COS a = sin_cos(shot->angle * DEG_TO_RAD);
+    s->x = static_cast<float>(s->x + a.cos * shot->speed * frame_factor);
+    s->y = static_cast<float>(s->y + a.sin * shot->speed * frame_factor);
 }
 
 void shot_leave_or_hit(SPRITE *s)

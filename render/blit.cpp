@@ -68,15 +68,82 @@ inline uint16_t blend_word(uint32_t s, uint32_t d, uint32_t a5)
     return static_cast<uint16_t>(d | d >> 16);
 }
 
+bool word_aligned(const void *p)
+{
+    return (reinterpret_cast<uintptr_t>(p) & 3) == 0;
+}
+
+#if defined(__arm__) && !defined(__thumb__)
+constexpr bool ARM_BURSTS = true;
+#else
+constexpr bool ARM_BURSTS = false;
+#endif
+
+// 64 bytes a step in two bursts of eight words, `blocks` steps: word-aligned pointers.
+inline void copy_blocks(uint32_t *&to, const uint32_t *&from, size_t blocks)
+{
+#if defined(__arm__) && !defined(__thumb__)
+    asm volatile(
+        "1:\n\t"
+        "ldmia %[from]!, {r3, r4, r5, r6, r7, r8, r9, r10}\n\t"
+        "stmia %[to]!, {r3, r4, r5, r6, r7, r8, r9, r10}\n\t"
+        "ldmia %[from]!, {r3, r4, r5, r6, r7, r8, r9, r10}\n\t"
+        "subs %[n], %[n], #1\n\t"
+        "stmia %[to]!, {r3, r4, r5, r6, r7, r8, r9, r10}\n\t"
+        "bne 1b"
+        : [to] "+r"(to), [from] "+r"(from), [n] "+r"(blocks)
+        :
+        : "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "cc", "memory");
+#else
+    std::memcpy(to, from, blocks * 64);
+    to += blocks * 16;
+    from += blocks * 16;
+#endif
+}
+
 void copy_row(const uint16_t *src, uint16_t *dst, int n)
 {
-    std::memmove(dst, src, static_cast<size_t>(n) * 2);
+    render_copy(dst, src, static_cast<size_t>(n) * 2);
 }
 
 // The row loops. One pixel at a time, each loop over a part's rows is a function of its own (below), so
 // that the key and the pointers stay in registers.
+#if defined(__arm__) && !defined(__thumb__)
+// The console's ARM9: four pixels a step, each stored under a condition instead of jumped over (a
+// keyed picture's pixels change from key to colour and back all along a row), the loads a step ahead
+// of their use. The pixels left over one at a time.
+inline void keyed_row_arm(const uint16_t *src, uint16_t *dst, int n, uint32_t key)
+{
+    uint32_t p, q;
+    for (int k = n / 4; k > 0; k--)
+        asm volatile("ldrh %[p], [%[s]], #2\n\t"
+                     "ldrh %[q], [%[s]], #2\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "strneh %[p], [%[d]]\n\t"
+                     "ldrh %[p], [%[s]], #2\n\t"
+                     "cmp %[q], %[key]\n\t"
+                     "strneh %[q], [%[d], #2]\n\t"
+                     "ldrh %[q], [%[s]], #2\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "strneh %[p], [%[d], #4]\n\t"
+                     "cmp %[q], %[key]\n\t"
+                     "strneh %[q], [%[d], #6]\n\t"
+                     "add %[d], %[d], #8"
+                     : [s] "+r"(src), [d] "+r"(dst), [p] "=&r"(p), [q] "=&r"(q)
+                     : [key] "r"(key)
+                     : "cc", "memory");
+    for (int k = n % 4; k > 0; k--, src++, dst++)
+        if (*src != key)
+            *dst = *src;
+}
+
+#endif
+
 inline void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
 {
+#if defined(__arm__) && !defined(__thumb__)
+    keyed_row_arm(src, dst, n, key);
+#else
     if constexpr (VECTOR_UNITS) {
         for (int i = 0; i < n; i++) {
             const uint16_t p = src[i];
@@ -90,6 +157,7 @@ inline void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
                 *dst = p;
         }
     }
+#endif
 }
 
 inline void blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
@@ -163,6 +231,68 @@ inline void over_black_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a
             *dst = static_cast<uint16_t>(s | s >> 16);
         }
     }
+}
+
+#if defined(__arm__) && !defined(__thumb__)
+// The two pixels of a word over black, each as over_black_row's one: spread apart in turn, one
+// multiplication each.
+inline uint32_t over_black_word(uint32_t w, uint32_t mask, uint32_t a5)
+{
+    uint32_t t;
+    asm("mov %[t], %[w], lsl #16\n\t"
+        "orr %[t], %[t], %[t], lsr #16\n\t"
+        "and %[t], %[t], %[mask]\n\t"
+        "mul %[t], %[a], %[t]\n\t"
+        "mov %[w], %[w], lsr #16\n\t"
+        "orr %[w], %[w], %[w], lsl #16\n\t"
+        "and %[w], %[w], %[mask]\n\t"
+        "mul %[w], %[a], %[w]\n\t"
+        "and %[t], %[mask], %[t], lsr #5\n\t"
+        "and %[w], %[mask], %[w], lsr #5\n\t"
+        "orr %[t], %[t], %[t], lsr #16\n\t"
+        "orr %[w], %[w], %[w], lsl #16\n\t"
+        "eor %[t], %[t], %[w]\n\t"
+        "mov %[t], %[t], lsl #16\n\t"
+        "eor %[w], %[w], %[t], lsr #16"
+        : [w] "+r"(w), [t] "=&r"(t)
+        : [mask] "r"(mask), [a] "r"(a5));
+    return w;
+}
+#endif
+
+// A row over black on the console's ARM9 with both rows word-aligned: eight pixels a step, read and
+// written in bursts of four words, as the screen's lines are not in the cache when a fade is drawn (a
+// single store that misses costs twice a burst's word). The pixels left over one at a time.
+void over_black_row_bursts(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
+{
+#if defined(__arm__) && !defined(__thumb__)
+    const uint32_t *from = static_cast<const uint32_t *>(__builtin_assume_aligned(src, 4));
+    uint32_t *to = static_cast<uint32_t *>(__builtin_assume_aligned(dst, 4));
+    const uint32_t mask = 0x07e0f81fu;
+    const uint32_t a = a5;
+    for (int k = n / 8; k > 0; k--) {
+        register uint32_t w0 asm("r4");
+        register uint32_t w1 asm("r5");
+        register uint32_t w2 asm("r6");
+        register uint32_t w3 asm("r7");
+        asm volatile("ldmia %[from]!, {%[w0], %[w1], %[w2], %[w3]}"
+                     : [from] "+r"(from), [w0] "=r"(w0), [w1] "=r"(w1), [w2] "=r"(w2), [w3] "=r"(w3)
+                     :
+                     : "memory");
+        w0 = over_black_word(w0, mask, a);
+        w1 = over_black_word(w1, mask, a);
+        w2 = over_black_word(w2, mask, a);
+        w3 = over_black_word(w3, mask, a);
+        asm volatile("stmia %[to]!, {%[w0], %[w1], %[w2], %[w3]}"
+                     : [to] "+r"(to)
+                     : [w0] "r"(w0), [w1] "r"(w1), [w2] "r"(w2), [w3] "r"(w3)
+                     : "memory");
+    }
+    const int done = n / 8 * 8;
+    over_black_row(src + done, dst + done, n - done, a5);
+#else
+    over_black_row(src, dst, n, a5);
+#endif
 }
 
 // A blit's part after clipping: where it starts in the source and in the destination, and its size.
@@ -261,6 +391,10 @@ inline void each_row(const ROWS &r, ROW row)
 
 [[gnu::noinline]] void over_black_part(const ROWS &r, uint16_t a5)
 {
+    if (ARM_BURSTS && word_aligned(r.from) && word_aligned(r.to) && r.spitch % 4 == 0 && r.dpitch % 4 == 0) {
+        each_row(r, [a5](const uint16_t *f, uint16_t *t, int n) { over_black_row_bursts(f, t, n, a5); });
+        return;
+    }
     each_row(r, [a5](const uint16_t *f, uint16_t *t, int n) { over_black_row(f, t, n, a5); });
 }
 
@@ -275,7 +409,12 @@ void draw_part(SDL_Surface *src, const PART &p, SDL_Surface *dst)
         // A surface onto itself, lower down: rows from the bottom up, as an overlapping copy must go.
         if (src == dst && p.dy > p.sy) {
             for (int i = p.h - 1; i >= 0; i--)
-                copy_row(row16(src, p.sy + i) + p.sx, row16(dst, p.dy + i) + p.dx, p.w);
+                std::memmove(row16(dst, p.dy + i) + p.dx, row16(src, p.sy + i) + p.sx, static_cast<size_t>(p.w) * 2);
+            return;
+        }
+        // The same rows (a part moved sideways) overlap.
+        if (src == dst) {
+            each_row(r, [](const uint16_t *f, uint16_t *t, int n) { std::memmove(t, f, static_cast<size_t>(n) * 2); });
             return;
         }
         copy_part(r);
@@ -312,11 +451,6 @@ bool intersect(const SDL_Rect &a, const SDL_Rect &b, SDL_Rect &out)
     return out.w > 0 && out.h > 0;
 }
 
-bool word_aligned(const void *p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & 3) == 0;
-}
-
 // Two pixels a 32-bit store from the first aligned one.
 void fill_part(SDL_Surface *dst, const SDL_Rect &r, uint16_t color)
 {
@@ -336,6 +470,19 @@ void fill_part(SDL_Surface *dst, const SDL_Rect &r, uint16_t color)
 }
 
 }  // namespace
+
+void render_copy(void *to, const void *from, size_t bytes)
+{
+    if (!ARM_BURSTS || bytes < 64 || !word_aligned(to) || !word_aligned(from)) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    auto *t = static_cast<uint32_t *>(to);
+    const auto *f = static_cast<const uint32_t *>(from);
+    copy_blocks(t, f, bytes / 64);
+    if (bytes % 64 != 0)
+        std::memcpy(t, f, bytes % 64);
+}
 
 int render_set_colorkey(SDL_Surface *s, uint32_t flag, uint32_t key)
 {

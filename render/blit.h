@@ -8,6 +8,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <cstddef>
 #include <cstdint>
 
 // As SDL_SetColorKey and SDL_SetAlpha leave a surface's flags, key and alpha (SDL_RLEACCEL asked for
@@ -34,3 +35,7 @@ void render_over_black(SDL_Surface *src, SDL_Surface *dst, int x, int y);
 // dst filled black, then `src` at (x, y) with its alpha set to `alpha` (render_set_alpha with `flag`):
 // black only where the picture does not land.
 void render_faded(SDL_Surface *src, uint32_t flag, uint8_t alpha, SDL_Surface *dst, int x, int y);
+
+// `bytes` bytes from `from` to `to`, which do not overlap: as memcpy, and on the console's ARM9 by bursts of
+// eight words where both are word-aligned (a store that misses the cache costs half as much in a burst).
+void render_copy(void *to, const void *from, size_t bytes);

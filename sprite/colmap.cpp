@@ -39,20 +39,32 @@ uint8_t *build_bitmap(SDL_Surface *img, int frame, int fw)
     const uint32_t key = img->format->colorkey;
     const SDL_Rect &clip = img->clip_rect;
     const bool unclipped = clip.x <= frame * fw && clip.y <= 0 && clip.x + clip.w >= frame * fw + fw && clip.y + clip.h >= h;
-    int bit = 0;
-    for (int y = 0; y < h; y++) {
-        // The game's pictures are 16-bit: their rows are read straight, the same pixels get_pixel gives.
-        if (img->format->BytesPerPixel == 2 && unclipped) {
+    // The game's pictures are 16-bit: their rows are read straight, the same pixels get_pixel gives, and the
+    // bits gathered eight at a time into each byte (the rows' bits follow on without a gap).
+    if (img->format->BytesPerPixel == 2 && unclipped) {
+        uint8_t *out = map;
+        uint32_t byte = 0;
+        int bits = 0;
+        for (int y = 0; y < h; y++) {
             const auto *row = reinterpret_cast<const uint16_t *>(static_cast<const uint8_t *>(img->pixels) + y * img->pitch);
-            for (int x = frame * fw; x < frame * fw + fw; x++, bit++)
-                if (row[x] != key)
-                    map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
-            continue;
+            for (const uint16_t *p = row + frame * fw, *end = p + fw; p != end; p++) {
+                byte |= static_cast<uint32_t>(*p != key) << bits;
+                if (++bits == 8) {
+                    *out++ = static_cast<uint8_t>(byte);
+                    byte = 0;
+                    bits = 0;
+                }
+            }
         }
+        if (bits != 0)
+            *out = static_cast<uint8_t>(byte);
+        return map;
+    }
+    int bit = 0;
+    for (int y = 0; y < h; y++)
         for (int x = frame * fw; x < frame * fw + fw; x++, bit++)
             if (get_pixel(img, x, y) != key)
                 map[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
-    }
     return map;
 }
 

@@ -33,6 +33,70 @@ SPRITE *pass_next = nullptr;
 // Unlinked during the pass, freed after it; chained through next.
 SPRITE *graveyard = nullptr;
 
+// The sprites in the list by id, for sprite_get_by_id (movers look their partners up every frame):
+// open addressing on the id's low bits, which new ids fill in turn. Ids counted from 0 again while
+// sprites are left (sprite_reset in a test) may repeat; then the list is walked as before.
+struct ID_INDEX {
+    std::vector<SPRITE *> slots = std::vector<SPRITE *>(256, nullptr);
+    size_t used = 0;
+    bool unique = true;
+
+    size_t home(int32_t id) const { return static_cast<uint32_t>(id) & (slots.size() - 1); }
+
+    void put(SPRITE *s)
+    {
+        size_t i = home(s->id);
+        for (; slots[i] != nullptr; i = (i + 1) & (slots.size() - 1))
+            unique = unique && slots[i]->id != s->id;
+        slots[i] = s;
+        used++;
+    }
+
+    void add(SPRITE *s)
+    {
+        if ((used + 1) * 2 > slots.size()) {
+            std::vector<SPRITE *> old(slots.size() * 2, nullptr);
+            old.swap(slots);
+            used = 0;
+            for (SPRITE *k : old)
+                if (k != nullptr)
+                    put(k);
+        }
+        put(s);
+    }
+
+    void remove(const SPRITE *s)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = home(s->id);
+        for (; slots[i] != s; i = (i + 1) & mask)
+            if (slots[i] == nullptr)
+                return;
+        // The entries after the hole that could not sit in it move back, so that no probe stops short.
+        for (size_t j = (i + 1) & mask; slots[j] != nullptr; j = (j + 1) & mask) {
+            const size_t k = home(slots[j]->id);
+            const bool stays = i <= j ? (k > i && k <= j) : (k > i || k <= j);
+            if (!stays) {
+                slots[i] = slots[j];
+                i = j;
+            }
+        }
+        slots[i] = nullptr;
+        if (--used == 0)
+            unique = true;
+    }
+
+    SPRITE *find(int32_t id) const
+    {
+        for (size_t i = home(id); slots[i] != nullptr; i = (i + 1) & (slots.size() - 1))
+            if (slots[i]->id == id)
+                return slots[i];
+        return nullptr;
+    }
+};
+
+ID_INDEX by_id;
+
 // A text sprite's rendered surface is its own alone (menu items share theirs between layers and
 // free them themselves), so it goes with the sprite, whatever removed it.
 void release(SPRITE *s)
@@ -50,6 +114,7 @@ void unlink_at(SPRITE **link)
     if (s == pass_next)
         pass_next = s->next;
     *link = s->next;
+    by_id.remove(s);
     sprite_remove_colmap(s->cmap);
     if (s->flags & SF_OWNSURFACE)
         colmap_forget_unused(s->cmap);
@@ -93,6 +158,7 @@ SPRITE *sprite_create(SDL_Surface *img, int frames, int priority, uint8_t flags)
     *link = s;
 
     s->id = next_sprite_id++;
+    by_id.add(s);
     s->alpha = 255;
     s->priority = static_cast<uint8_t>(priority);
     s->frames = static_cast<uint8_t>(frames);
@@ -227,6 +293,8 @@ SPRITE *sprite_get_by_id(int id)
 {
     if (id == -1)
         return nullptr;
+    if (by_id.unique)
+        return by_id.find(id);
     for (SPRITE *s = sprites; s; s = s->next)
         if (s->id == id)
             return s;

@@ -1,6 +1,7 @@
 // Level files: reads a stage script into the list of timed level entries.
 #include "stage/level.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,12 +98,17 @@ void level_free()
     }
 }
 
-int level_parse(FILE *f, const char *path)
+namespace {
+
+// The lines of a script as fgets(line, line_size) reads them, each entry parsed handed to `emit` in the
+// file's order; the count of entries.
+template <typename NEXT, typename EMIT>
+int parse_script(NEXT next_line, const char *path, EMIT emit)
 {
     int line_no = 0;
     int count = 0;
     char line[line_size];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
+    while (next_line(line)) {
         line_no++;
         if (line[0] == '\n')
             continue;
@@ -116,14 +122,50 @@ int level_parse(FILE *f, const char *path)
             logmsg(LOG_WARN, "syntax error in levelfile '%s', line no: %d", path, line_no);
             continue;
         }
-        auto *e = static_cast<LEVEL_ENTRY *>(safe_malloc(sizeof(LEVEL_ENTRY)));
-        *e = parsed;
-        e->done = 0;
-        e->next = level_entries;
-        level_entries = e;
+        emit(parsed);
         count++;
     }
     return count;
+}
+
+// A script already read, cut into lines as fgets cuts a stream (at most line_size - 1 characters, up to
+// and with the newline), without a stream over it.
+struct TEXT_LINES {
+    const std::string &text;
+    size_t at = 0;
+
+    bool operator()(char (&line)[line_size])
+    {
+        if (at >= text.size())
+            return false;
+        size_t n = 0;
+        while (n < line_size - 1 && at < text.size()) {
+            const char c = text[at++];
+            line[n++] = c;
+            if (c == '\n')
+                break;
+        }
+        line[n] = '\0';
+        return true;
+    }
+};
+
+// Newest first, as the list keeps them.
+void push_entry(const LEVEL_ENTRY &parsed)
+{
+    auto *e = static_cast<LEVEL_ENTRY *>(safe_malloc(sizeof(LEVEL_ENTRY)));
+    *e = parsed;
+    e->done = 0;
+    e->next = level_entries;
+    level_entries = e;
+}
+
+}  // namespace
+
+int level_parse(FILE *f, const char *path)
+{
+    return parse_script([f](char (&line)[line_size]) { return std::fgets(line, line_size, f) != nullptr; }, path,
+                        push_entry);
 }
 
 namespace {
@@ -131,27 +173,33 @@ namespace {
 // A level script is a few KiB; one far larger is no script of ours.
 constexpr size_t level_file_limit = 1u << 20;
 
+// Room for a stage's entries from the start: the scripts hold under a hundred.
+constexpr size_t script_capacity = 256;
+
 // The scripts of the levels a game can reach, as read when it started; index 0 is level 1. Each keeps the
 // list's order (newest first).
 std::vector<std::vector<LEVEL_ENTRY>> episode;
 
 // A stage moves on to the next one only when its boss is destroyed.
-bool brings_a_boss(const LEVEL_ENTRY *list)
+bool brings_a_boss(const std::vector<LEVEL_ENTRY> &script)
 {
-    for (const LEVEL_ENTRY *e = list; e != nullptr; e = e->next)
-        if (e->command == 'E')
+    for (const LEVEL_ENTRY &e : script)
+        if (e.command == 'E')
             for (const char *boss : {"BOSS01", "BOSS02", "BOSS03"})
-                if (std::strcmp(e->name, boss) == 0)
+                if (std::strcmp(e.name, boss) == 0)
                     return true;
     return false;
 }
 
 }  // namespace
 
-int level_load(int level)
-{
-    level_free();
+namespace {
 
+// The script of `level` read and parsed, each entry handed to `emit` in the file's order; a script that
+// cannot be read, or holds no entry where one is needed, is fatal.
+template <typename EMIT>
+int read_script(int level, EMIT emit)
+{
     char file[32];
     std::snprintf(file, sizeof file, "level%02d.dat", level);
     const std::string path = std::string(data_dir) + "/" + file;
@@ -163,14 +211,7 @@ int level_load(int level)
     if (read == READ_MISSING)
         logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
     const int read_error = read == READ_REFUSED ? errno : 0;
-    int count = 0;
-    if (!text.empty()) {
-        FILE *f = fmemopen(text.data(), text.size(), "r");
-        if (f == nullptr)
-            logmsg(LOG_FATAL, "can't read levelfile %s\nerrno: %d (%s)", path.c_str(), errno, std::strerror(errno));
-        count = level_parse(f, path.c_str());
-        std::fclose(f);
-    }
+    const int count = parse_script(TEXT_LINES{text}, path.c_str(), emit);
     // A stage without entries would never bring its boss nor end: such a file (empty, damaged,
     // a folder) is as fatal as a missing one. The last stage ends by its clock and may be empty.
     if (count == 0 && (level != LAST_LEVEL || read_error != 0)) {
@@ -180,16 +221,27 @@ int level_load(int level)
     return count;
 }
 
+}  // namespace
+
+int level_load(int level)
+{
+    level_free();
+    return read_script(level, push_entry);
+}
+
 void level_episode_read()
 {
+    level_free();
     episode.clear();
     for (int level = 1;; level++) {
-        level_load(level);
         std::vector<LEVEL_ENTRY> &script = episode.emplace_back();
-        for (const LEVEL_ENTRY *e = level_entries; e != nullptr; e = e->next)
-            script.push_back(*e);
-        const bool more = level < LAST_LEVEL || brings_a_boss(level_entries);
-        level_free();
+        script.reserve(script_capacity);
+        read_script(level, [&script](const LEVEL_ENTRY &parsed) { script.push_back(parsed); });
+        // The list's order, newest first.
+        std::reverse(script.begin(), script.end());
+        for (LEVEL_ENTRY &e : script)
+            e.next = nullptr;
+        const bool more = level < LAST_LEVEL || brings_a_boss(script);
         if (!more)
             return;
     }

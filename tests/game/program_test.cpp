@@ -151,7 +151,9 @@ fs::path work_folder(const std::string &name, const char *data, const char *data
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy(data, dir / data_name, fs::copy_options::recursive);
+    // What a run of the game beside the build's data leaves there is no part of the data.
     fs::remove(dir / data_name / "highscore.txt");
+    fs::remove(dir / data_name / "last-session.qrp");
     return dir;
 }
 

@@ -291,4 +291,25 @@ TEST_F(RenderVsLibrary, CopiesOntoItselfAlike)
     picture_free(b);
 }
 
+// The copy the renderer and the display use: what memcpy copies, for every length about its bursts of 64
+// bytes and from and to word-aligned and unaligned places, and not a byte beside it.
+TEST(RenderCopy, CopiesAsMemcpy)
+{
+    for (const size_t bytes : {size_t(0), size_t(2), size_t(62), size_t(64), size_t(66), size_t(130), size_t(640),
+                               size_t(320 * 240 * 2)})
+        for (const size_t from_at : {size_t(0), size_t(2), size_t(4)})
+            for (const size_t to_at : {size_t(0), size_t(2), size_t(4)}) {
+                std::vector<uint32_t> from_words(bytes / 4 + 4), to_words(bytes / 4 + 4);
+                auto *from = reinterpret_cast<uint8_t *>(from_words.data());
+                auto *to = reinterpret_cast<uint8_t *>(to_words.data());
+                for (size_t i = 0; i < from_words.size() * 4; i++)
+                    from[i] = static_cast<uint8_t>(i * 7 + 1);
+                std::vector<uint8_t> expected(to, to + to_words.size() * 4);
+                std::memcpy(expected.data() + to_at, from + from_at, bytes);
+                render_copy(to + to_at, from + from_at, bytes);
+                EXPECT_EQ(std::vector<uint8_t>(to, to + to_words.size() * 4), expected)
+                    << bytes << " bytes from +" << from_at << " to +" << to_at;
+            }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/difficulty.h"
@@ -68,6 +69,7 @@ struct TRACK {
     KIND kind;
     float x, y, vx, vy;
     int32_t w, h;
+    bool boss = false;
 };
 
 using FRAME_VIEW = std::vector<SEEN>;
@@ -111,9 +113,12 @@ std::vector<TRACK> tracks(const FRAME_VIEW &now, const FRAME_VIEW &before, int g
             kind = KIND::BONUS;
         else if (!is_threat(s.type))
             continue;
-        out.push_back({kind, s.x, s.y, vx, vy, s.w, s.h});
+        // A boss's body does not hurt the ship that touches it: only what it fires does.
+        const bool boss = s.type == SP_EN_BOSS01 || s.type == SP_EN_BOSS02 || s.type == SP_EN_BOSS03;
+        if (!boss)
+            out.push_back({kind, s.x, s.y, vx, vy, s.w, s.h});
         if (kind == KIND::THREAT && !(s.type & SP_EN_SHOT))
-            out.push_back({KIND::TARGET, s.x, s.y, vx, vy, s.w, s.h});
+            out.push_back({KIND::TARGET, s.x, s.y, vx, vy, s.w, s.h, boss});
     }
     return out;
 }
@@ -204,6 +209,9 @@ MOVE choose(const std::vector<TRACK> &seen, int delay, float ship_x, float ship_
                 if (t.kind != KIND::TARGET)
                     continue;
                 const float ahead = static_cast<float>(delay + HORIZON);
+                // Above a boss its shots fly away from the ship: it may come back down past it.
+                if (t.boss && y + static_cast<float>(ship_h) < t.y + t.vy * ahead + static_cast<float>(t.h))
+                    continue;
                 const float g =
                     box_gap(x, y, static_cast<float>(ship_w), static_cast<float>(ship_h), t.x + t.vx * ahead,
                             t.y + t.vy * ahead, static_cast<float>(t.w), static_cast<float>(t.h));
@@ -314,6 +322,11 @@ PILOT_RESULT pilot_run(const PILOT_SETTINGS &settings)
         // what stage 1 placed at its start goes with it.
         p->level = first_stage - 1;
         p->bossmode = BOSS_DEFEATED;
+        // Such a run stands for a stage reached through the ones before it, which leave the game's random
+        // numbers anywhere in their sequence: each run takes the stage up at a point of its own. (Runs
+        // that all began the stage at the same point met the same waves and fell to them together.)
+        for (uint32_t k = rng.next() % 100000u; k > 0; k--)
+            std::rand();
         for (SPRITE *s = sprites; s; s = s->next)
             if (s != player && s->type != SP_DELETE && (s->type & (SP_ENEMY | SP_EN_SHOT)))
                 s->type = SP_DELETE;

@@ -262,6 +262,35 @@ TEST_P(Readability, TheBlinkingShipAfterAHitStaysFindableOnEveryGround)
     }
 }
 
+// Drawn above the enemies and their shots, the lock-on marker and the small bursts keep off what flies beside
+// them. The marker is centred on its target with up to 3 pixels of jitter: a target of 24 pixels stays clear of
+// it. A burst is centred on a killed enemy's top-left corner, 5 pixels down: it keeps off the next enemy of a row
+// (25 pixels to the left) and of a column (right above), drawing over the enemy that died.
+TEST_P(Readability, TheMarkerAndTheBurstsKeepOffWhatFliesBesideThem)
+{
+    struct Clear {
+        const char *name;
+        int frames;
+        int x0, y0, x1, y1;  // the box, in each frame, that no pixel may cover
+    };
+    constexpr int JITTER = 3, TARGET = 24;
+    const Picture marker = load(dir, "target.png");
+    const int mx = marker.w / 2 - TARGET / 2 - JITTER, my = marker.h / 2 - TARGET / 2 - JITTER;
+    const Clear clear[] = {
+        {"target.png", 1, mx, my, mx + TARGET + 2 * JITTER, my + TARGET + 2 * JITTER},
+        {"tr_blue.png", 6, 0, 0, 12, 24}, {"tr_red.png", 6, 0, 0, 12, 24}, {"tr_green.png", 6, 0, 0, 12, 24},
+        {"tr_blue.png", 6, 0, 0, 24, 7},  {"tr_red.png", 6, 0, 0, 24, 7},  {"tr_green.png", 6, 0, 0, 24, 7},
+    };
+    for (const Clear &c : clear) {
+        const Picture p = load(dir, c.name, c.frames);
+        const int fw = p.w / p.frames;
+        for (int f = 0; f < p.frames; f++)
+            for (int y = std::max(0, c.y0); y < std::min(p.h, c.y1); y++)
+                for (int x = std::max(0, c.x0); x < std::min(fw, c.x1); x++)
+                    EXPECT_FALSE(p.opaque(f * fw + x, y)) << c.name << " frame " << f << " at " << x << "," << y;
+    }
+}
+
 TEST_P(Readability, TextsAndCaptionsCanBeReadOverEveryGround)
 {
     expect_stands_out(dir, grounds, std::begin(texts), std::end(texts), 3.0, STROKE);

@@ -83,7 +83,7 @@ void write_ex(const GenContext &ctx, const Theme &t)
     save_keyed_png(strip, out_path(ctx, "ex.png"));
 }
 
-// A small burst: a flash, then a dotted ring of sparks that spreads and thins out; 6 frames in a 24 x 24 cell.
+// A small burst: a flash, then a dotted ring and sparks that spread and thin out; 6 frames in a 24 x 24 cell.
 // Kills place the cell's centre on the enemy's top-left corner (5 pixels down), so the burst is drawn right of
 // and below the centre, over the enemy that died: the next enemy of its wave, 25 pixels to the left or a ball
 // above, and the shots flying beside it stay in sight. A hit on a boss places it on the top-left corner of the
@@ -108,7 +108,7 @@ void write_burst(const GenContext &ctx, const char *name, uint32_t seed, RGBA co
             fill_circle(cell, cx, cy, 1.0, core);
         }
         // The ring: every other pixel of a thin circle, turning a little as it grows.
-        if (k >= 1 && k <= 3) {
+        if (k == 1 || k == 2) {
             const double r = 1.6 + k * 1.0;
             const int dots = 6 + 2 * k;
             for (int i = 0; i < dots; ++i) {
@@ -116,11 +116,11 @@ void write_burst(const GenContext &ctx, const char *name, uint32_t seed, RGBA co
                 cell.set(int(cx + std::cos(a) * r), int(cy + std::sin(a) * r), mix(mid, edge, tm));
             }
         }
-        // Sparks fly on past the ring, the last ones single embers.
-        const size_t sparks = k < 3 ? ang.size() : ang.size() / 2 - (k == 5);
-        for (size_t i = 0; k >= 2 && i < sparks; ++i) {
-            const double a = ang[i * (k < 3 ? 1 : 2)];
-            const double r = 3.6 + k * 0.4;
+        // Sparks fly on past the ring, fewer in every picture, the last ones single embers.
+        constexpr std::array<size_t, frames> sparks = {0, 0, 8, 4, 3, 2};
+        for (size_t i = 0; i < sparks[size_t(k)]; ++i) {
+            const double a = ang[i * (ang.size() / sparks[size_t(k)])];
+            const double r = 3.6 + k * 0.35;
             cell.set(int(cx + std::cos(a) * r), int(cy + std::sin(a) * r), i % 2 ? core : mix(core, edge, tm));
         }
         blit(strip, cell, k * fw, 0);

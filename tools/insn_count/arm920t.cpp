@@ -2,7 +2,7 @@
 // the ARM9TDMI's static timings per instruction, and its caches and TLBs fed with the addresses the
 // program really fetches and reads and writes.
 //
-//   qemu-arm -plugin ./libqorv_arm920t.so,out=FILE[,mark=SYMBOL][,stop=N] PROGRAM ...
+//   qemu-arm -plugin ./libqorv_arm920t.so,out=FILE[,mark=SYMBOL][,stop=N][,from=M] PROGRAM ...
 //
 // A mark is the start of the function SYMBOL of the program (default qorv_measure_mark). FILE gets,
 // at exit (or once the N-th mark has run, when the program is then ended at once):
@@ -14,6 +14,8 @@
 //   lib-start NAME EVENTS   the same before the first mark
 //   function NAME EVENTS    each function of the program from the first mark on (by its symbol)
 //   function-start NAME EVENTS   the same before the first mark
+// With from=M the files and functions are split at the M-th mark instead of the first: with stop, the
+// breakdown of one stretch (a single frame's part, found by counting the marks before it).
 // EVENTS are "instructions base fills writebacks store_misses stm_misses tlb_walks": the cycles of the
 // static timings and the counts the memory costs apply to (qorv_console_report turns them into cycles).
 //
@@ -212,6 +214,7 @@ std::vector<EVENTS> marks;
 std::string out_file;
 std::string mark_symbol = "qorv_measure_mark";
 size_t stop_after = 0;
+size_t split_at = 1;
 
 CPU &cpu(unsigned int index)
 {
@@ -496,7 +499,7 @@ void on_block(unsigned int index, void *data)
         return;
     std::lock_guard<std::mutex> guard(lock);
     marks.push_back(e);
-    if (marks.size() == 1)
+    if (marks.size() == split_at)
         for (auto &k : blocks)
             k->at_first_mark = k->counted;
     if (stop_after != 0 && marks.size() >= stop_after) {
@@ -631,6 +634,8 @@ int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *, int argc, char
             mark_symbol = a.substr(5);
         else if (a.rfind("stop=", 0) == 0)
             stop_after = std::strtoul(a.c_str() + 5, nullptr, 10);
+        else if (a.rfind("from=", 0) == 0)
+            split_at = std::max<size_t>(1, std::strtoul(a.c_str() + 5, nullptr, 10));
     }
     if (out_file.empty()) {
         qemu_plugin_outs("qorv_arm920t: out=FILE is needed\n");

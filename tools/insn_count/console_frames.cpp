@@ -7,13 +7,14 @@
 // The sound is mixed where the game's frame leaves the cache: SDL's audio thread is kept paused and
 // SDL_mixer's callback is called from here after each frame, for as many 256-sample buffers as the
 // frame's share of 22050 Hz at 60 frames a second has made due. The present is a copy of the
-// 320x240x16 screen to a framebuffer of its own.
+// 320x240x16 screen to a framebuffer of its own, in bursts of eight words as a console's display copies.
 //
 // Each mark ends the part before it; stdout names the parts in order, one line each:
 //   game N GROUP CHECKPOINT LOADS    the frame N (CHECKPOINT 1 when it made one; LOADS "-" or what it read)
 //   audio N BUFFERS
 //   present N
-//   wait N                           a track read in the background taken between frames (not counted)
+//   wait N                           not counted: a track read in the background taken between frames, and
+//                                    this program's own notes and printing (before a check and after)
 //   check N                          the checkpoint's hash again, apart (not part of the frame)
 // and ends with "frames N" once the session has played to its end and matched.
 #include <SDL.h>
@@ -32,6 +33,7 @@
 #include "game/options.h"
 #include "game/session.h"
 #include "platform/replay.h"
+#include "render/blit.h"
 #include "sound/sound.h"
 #include "tools/insn_count/frame_group.h"
 #include "tools/mixing/mixer_drive.h"
@@ -93,45 +95,53 @@ int main(int argc, char **argv)
     uint64_t buffers_mixed = 0;
     bool going = true;
     int n = 0;
+    // What is noted of a frame before it runs; taken, with the printing, in the parts not counted.
+    struct BEFORE {
+        std::string group;
+        uint32_t checks, pictures, music;
+    };
+    const auto note = [] { return BEFORE{frame_group(), replay_play_position().checks, bmp_files_read, music_files_loaded}; };
+    BEFORE before = note();
     qorv_measure_mark();
     for (; going; n++) {
-        const std::string group = frame_group();
-        const uint32_t checks = replay_play_position().checks;
-        const uint32_t pictures = bmp_files_read;
-        const uint32_t music = music_files_loaded;
         going = main_loop_frame();
         qorv_measure_mark();
-        const bool checkpoint = replay_play_position().checks != checks;
-        std::printf("game %d %s %d %s\n", n, group.c_str(), checkpoint ? 1 : 0,
-                    loads_between(pictures, music).c_str());
 
         const uint64_t due = static_cast<uint64_t>(n + 1) * SAMPLE_RATE / FRAME_RATE / BUFFER_SAMPLES;
         const uint64_t now = due - buffers_mixed;
         for (; buffers_mixed < due; buffers_mixed++)
             mixer_drive::mix(buffer.data());
         qorv_measure_mark();
-        std::printf("audio %d %llu\n", n, static_cast<unsigned long long>(now));
 
         if (screen != nullptr && SDL_LockSurface(screen) == 0) {
             const auto *pixels = static_cast<const Uint8 *>(screen->pixels);
-            for (int y = 0; y < 240; y++)
-                std::memcpy(framebuffer.data() + y * 640, pixels + y * screen->pitch, 640);
+            if (screen->pitch == 640)
+                render_copy(framebuffer.data(), pixels, framebuffer.size());
+            else
+                for (int y = 0; y < 240; y++)
+                    render_copy(framebuffer.data() + y * 640, pixels + y * screen->pitch, 640);
             SDL_UnlockSurface(screen);
         }
         qorv_measure_mark();
-        std::printf("present %d\n", n);
 
         // A track read again in the background is taken here, between frames, so that the frames'
         // own counts do not depend on when that thread ends (its cycles are its thread's).
         music_reload_wait();
-        qorv_measure_mark();
-        std::printf("wait %d\n", n);
-
+        const bool checkpoint = replay_play_position().checks != before.checks;
+        std::printf("game %d %s %d %s\n", n, before.group.c_str(), checkpoint ? 1 : 0,
+                    loads_between(before.pictures, before.music).c_str());
+        std::printf("audio %d %llu\n", n, static_cast<unsigned long long>(now));
+        std::printf("present %d\n", n);
         if (checkpoint) {
+            std::printf("wait %d\n", n);
+            qorv_measure_mark();
             const REPLAY_CHECK c = session_check();
             qorv_measure_mark();
             std::printf("check %d %016llx\n", n, static_cast<unsigned long long>(c.screen_hash));
         }
+        before = note();
+        std::printf("wait %d\n", n);
+        qorv_measure_mark();
     }
     const int status = session_end();
     std::printf("frames %d\n", n);
