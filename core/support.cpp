@@ -44,7 +44,7 @@ struct REMEMBERED {
 };
 
 // By the angle's bits, so that only the very same double is taken for one seen before.
-std::array<REMEMBERED, 64> remembered;
+std::array<REMEMBERED, 128> remembered;
 
 }  // namespace
 

@@ -62,8 +62,9 @@ void eyefo_move(SPRITE *s)
     rec->angle += static_cast<double>(frame_factor * 5.0f);
     if (rec->angle >= 360.0)
         rec->angle -= 360.0;
-    s->x = static_cast<float>(std::cos(rec->angle * DEG_TO_RAD) * rec->radius + rec->center_x);
-    s->y = static_cast<float>(std::sin(rec->angle * DEG_TO_RAD) * rec->radius + rec->center_y);
+    const SIN_COS a = sin_cos(rec->angle * DEG_TO_RAD);
+    s->x = static_cast<float>(a.cos * rec->radius + rec->center_x);
+    s->y = static_cast<float>(a.sin * rec->radius + rec->center_y);
     if (rec->strength != 0 && one_in(1000 - 100 * rec->strength))
         rocket_add(s);
     rec->timer += frame_factor;
@@ -119,10 +120,9 @@ namespace {
 
 void cube_place(SPRITE *s, const CUBE *rec)
 {
-    s->x = static_cast<float>(
-        std::cos(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 160.0);
-    s->y = static_cast<float>(
-        std::sin(static_cast<double>(rec->angle) * DEG_TO_RAD) * static_cast<double>(rec->radius) + 120.0);
+    const SIN_COS a = sin_cos(static_cast<double>(rec->angle) * DEG_TO_RAD);
+    s->x = static_cast<float>(a.cos * static_cast<double>(rec->radius) + 160.0);
+    s->y = static_cast<float>(a.sin * static_cast<double>(rec->radius) + 120.0);
 }
 
 }  // namespace

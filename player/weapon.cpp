@@ -138,11 +138,11 @@ void shot_leave_or_hit(SPRITE *s)
 
 void shield_place(SPRITE *s, const PL_SHIELD_BALL *ball)
 {
-    const double a = ball->angle * DEG_TO_RAD;
+    const SIN_COS a = sin_cos(ball->angle * DEG_TO_RAD);
     const float cx = player->x + player->w / 2;
     const float cy = player->y + player->h / 2;
-    s->x = static_cast<float>(cx + std::cos(a) * ball->radius - s->w / 2);
-    s->y = static_cast<float>(cy + std::sin(a) * ball->radius - s->h / 2);
+    s->x = static_cast<float>(cx + a.cos * ball->radius - s->w / 2);
+    s->y = static_cast<float>(cy + a.sin * ball->radius - s->h / 2);
     s->frame = static_cast<int32_t>(ball->angle * 0.1) % SHIELD_FRAMES;
 }
 

@@ -137,6 +137,103 @@ inline void keyed_row_arm(const uint16_t *src, uint16_t *dst, int n, uint32_t ke
             *dst = *src;
 }
 
+
+#if defined(__ARMEL__)
+// As keyed_blend_row's loop one pixel at a time: four pixels a step from two words of the picture (its
+// row word-aligned), four that are all key (the clear half of a cloud) passed over with one test, the
+// destination read only under a pixel that is not the key. The pixels before the first word and after
+// the last four one at a time.
+inline void keyed_blend_row_arm(const uint16_t *src, uint16_t *dst, int n, uint32_t key, uint32_t a5)
+{
+    const uint16_t *end = src + n;
+    if (src != end && !word_aligned(src)) {
+        if (*src != key)
+            *dst = blend_word(*src, *dst, a5);
+        src++;
+        dst++;
+    }
+    const uint32_t mask = 0x07e0f81fu;
+    const uint32_t both = key | key << 16;
+    uint32_t w0, w1, p, q, t;
+    for (auto k = (end - src) / 4; k > 0; k--)
+        asm volatile("ldr %[w0], [%[s]], #4\n\t"
+                     "ldr %[w1], [%[s]], #4\n\t"
+                     "cmp %[w0], %[both]\n\t"
+                     "cmpeq %[w1], %[both]\n\t"
+                     "beq 9f\n\t"
+                     // each pixel: d + (s - d) * a5 / 32 per channel, spread over a word
+                     "mov %[p], %[w0], lsl #16\n\t"
+                     "mov %[p], %[p], lsr #16\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "beq 1f\n\t"
+                     "ldrh %[q], [%[d]]\n\t"
+                     "orr %[p], %[p], %[p], lsl #16\n\t"
+                     "and %[p], %[p], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsl #16\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "sub %[t], %[p], %[q]\n\t"
+                     "mul %[p], %[a], %[t]\n\t"
+                     "add %[q], %[q], %[p], lsr #5\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsr #16\n\t"
+                     "strh %[q], [%[d]]\n"
+                     "1:\n\t"
+                     "mov %[p], %[w0], lsr #16\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "beq 2f\n\t"
+                     "ldrh %[q], [%[d], #2]\n\t"
+                     "orr %[p], %[p], %[p], lsl #16\n\t"
+                     "and %[p], %[p], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsl #16\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "sub %[t], %[p], %[q]\n\t"
+                     "mul %[p], %[a], %[t]\n\t"
+                     "add %[q], %[q], %[p], lsr #5\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsr #16\n\t"
+                     "strh %[q], [%[d], #2]\n"
+                     "2:\n\t"
+                     "mov %[p], %[w1], lsl #16\n\t"
+                     "mov %[p], %[p], lsr #16\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "beq 3f\n\t"
+                     "ldrh %[q], [%[d], #4]\n\t"
+                     "orr %[p], %[p], %[p], lsl #16\n\t"
+                     "and %[p], %[p], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsl #16\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "sub %[t], %[p], %[q]\n\t"
+                     "mul %[p], %[a], %[t]\n\t"
+                     "add %[q], %[q], %[p], lsr #5\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsr #16\n\t"
+                     "strh %[q], [%[d], #4]\n"
+                     "3:\n\t"
+                     "mov %[p], %[w1], lsr #16\n\t"
+                     "cmp %[p], %[key]\n\t"
+                     "beq 9f\n\t"
+                     "ldrh %[q], [%[d], #6]\n\t"
+                     "orr %[p], %[p], %[p], lsl #16\n\t"
+                     "and %[p], %[p], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsl #16\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "sub %[t], %[p], %[q]\n\t"
+                     "mul %[p], %[a], %[t]\n\t"
+                     "add %[q], %[q], %[p], lsr #5\n\t"
+                     "and %[q], %[q], %[mask]\n\t"
+                     "orr %[q], %[q], %[q], lsr #16\n\t"
+                     "strh %[q], [%[d], #6]\n"
+                     "9:\n\t"
+                     "add %[d], %[d], #8"
+                     : [s] "+r"(src), [d] "+r"(dst), [w0] "=&r"(w0), [w1] "=&r"(w1), [p] "=&r"(p), [q] "=&r"(q),
+                       [t] "=&r"(t)
+                     : [key] "r"(key), [both] "r"(both), [mask] "r"(mask), [a] "r"(a5)
+                     : "cc", "memory");
+    for (; src != end; src++, dst++)
+        if (*src != key)
+            *dst = blend_word(*src, *dst, a5);
+}
+#endif
 #endif
 
 inline void keyed_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key)
@@ -174,6 +271,9 @@ inline void blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
 
 inline void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t key, uint16_t a5)
 {
+#if defined(__arm__) && !defined(__thumb__) && defined(__ARMEL__)
+    keyed_blend_row_arm(src, dst, n, key, a5);
+#else
     if constexpr (VECTOR_UNITS) {
         for (int i = 0; i < n; i++) {
             const uint16_t p = src[i];
@@ -189,6 +289,7 @@ inline void keyed_blend_row(const uint16_t *src, uint16_t *dst, int n, uint16_t 
                 *dst = blend_word(p, *dst, a5);
         }
     }
+#endif
 }
 
 // The library's blend of keyed pictures without run encoding: the channels widened to 8 bits (shifted,
