@@ -18,6 +18,7 @@ uint32_t clock_now()
 // Slot times in thirds of a millisecond, so that 60 slots make exactly one second.
 constexpr uint64_t slot_thirds = 50;
 uint64_t last_slot = 0;
+uint64_t paced_ms = 0;
 
 }  // namespace
 
@@ -50,6 +51,13 @@ void plat_pace_flip()
         last_slot = now;
         return;
     }
-    SDL_Delay(uint32_t((next - now + 2) / 3));
+    const uint32_t wait = uint32_t((next - now + 2) / 3);
+    SDL_Delay(wait);
+    paced_ms += wait;
     last_slot = next;
+}
+
+uint64_t plat_paced_ms()
+{
+    return paced_ms;
 }

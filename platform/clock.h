@@ -14,3 +14,5 @@ void plat_set_clock(uint32_t (*clock)());
 
 // After a flip: waits for the next 60 Hz slot where the flip returned at once (never with a test's clock).
 void plat_pace_flip();
+// Milliseconds the pacing has slept since start: what a flip waited, seen without timing it.
+uint64_t plat_paced_ms();

@@ -37,19 +37,13 @@ TEST_F(ClockTest, ClockCanBeReplacedAndGivenBack)
 
 TEST_F(ClockTest, FlipWithTestClockNeverSleeps)
 {
-    // What the flips themselves cost here: far more on some SDL libraries than on others.
-    const uint32_t raw_start = SDL_GetTicks();
-    for (int i = 0; i < 200; i++) {
-        SDL_Flip(screen);
-    }
-    const uint32_t raw = SDL_GetTicks() - raw_start;
     test_clock_install(0);
-    const uint32_t start = SDL_GetTicks();
-    // Sleeping to the 60 Hz slots would take over three seconds where flips cost nothing.
+    const uint64_t before = plat_paced_ms();
     for (int i = 0; i < 200; i++) {
         plat_flip(screen);
+        test_clock_advance(1);
     }
-    EXPECT_LT(SDL_GetTicks() - start, raw + 1000u);
+    EXPECT_EQ(plat_paced_ms(), before);
     plat_set_clock(nullptr);
 }
 
@@ -62,9 +56,9 @@ TEST_F(ClockTest, FlipWaitsForTheNext60HzSlot)
     test_clock_install(100000);
     plat_flip(screen);
     plat_set_clock(nullptr);
-    const uint32_t first = SDL_GetTicks();
+    const uint64_t before = plat_paced_ms();
     plat_flip(screen);
-    EXPECT_LT(SDL_GetTicks() - first, 100u);
+    EXPECT_LE(plat_paced_ms() - before, 17u);
     const uint32_t start = SDL_GetTicks();
     for (int i = 0; i < 12; i++) {
         plat_flip(screen);

@@ -85,13 +85,14 @@ void write_ex(const GenContext &ctx, const Theme &t)
 
 // A small burst: a flash, then a dotted ring and sparks that spread and thin out; 6 frames in a 24 x 24 cell.
 // Kills place the cell's centre on the enemy's top-left corner (5 pixels down), so the burst is drawn right of
-// and below the centre, over the enemy that died: the next enemy of its wave, 25 pixels to the left or a ball
-// above, and the shots flying beside it stay in sight. A hit on a boss places it on the top-left corner of the
-// shot that came up from below: drawn below the centre, it stays off the boss. Few pixels, and fewer each frame.
+// the centre, over the top of the enemy that died: the next enemy of its wave, 25 pixels to the left or a ball
+// above, and the shots it fired from its middle stay in sight. A hit on a boss places it on the top-left corner
+// of the shot that came up from below: level with it, the burst straddles the boss's edge and leaves the shots
+// the boss fires down at the ship mostly in sight. Few pixels, and fewer each frame.
 void write_burst(const GenContext &ctx, const char *name, uint32_t seed, RGBA core, RGBA mid, RGBA edge)
 {
     constexpr int fw = 24, frames = 6;
-    constexpr double cx = 17.5, cy = 17.5;
+    constexpr double cx = 17.5, cy = 12.5;
     Canvas strip(fw * frames, fw);
     Rng rng(seed);
     std::array<double, 8> ang{};
