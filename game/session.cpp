@@ -249,13 +249,17 @@ void hash_value(uint64_t &h, const auto &v)
     constexpr uint64_t prime = 0x100000001b3ull;
     if constexpr (sizeof v == 4 && std::endian::native == std::endian::little) {
         // The bytes in memory order, from a register.
-        const auto u = std::bit_cast<uint32_t>(v);
+        // Copied rather than std::bit_cast: the handhelds' GCC 10 and the web build's library lack it.
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
         h = (h ^ (u & 0xffu)) * prime;
         h = (h ^ (u >> 8 & 0xffu)) * prime;
         h = (h ^ (u >> 16 & 0xffu)) * prime;
         h = (h ^ (u >> 24)) * prime;
     } else if constexpr (sizeof v < 8) {
-        for (const unsigned char b : std::bit_cast<std::array<unsigned char, sizeof v>>(v))
+        std::array<unsigned char, sizeof v> bytes;
+        std::memcpy(bytes.data(), &v, sizeof v);
+        for (const unsigned char b : bytes)
             h = (h ^ b) * prime;
     } else {
         h = hash_bytes(h, &v, sizeof v);
