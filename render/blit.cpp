@@ -315,13 +315,14 @@ inline void keyed_blend8_row(const uint16_t *src, uint16_t *dst, int n, uint16_t
 inline void over_black_row(const uint16_t *src, uint16_t *dst, int n, uint16_t a5)
 {
     if constexpr (VECTOR_UNITS) {
+        // The high half of each channel times a5 << 11 is the channel times a5 / 32 at its place; red and
+        // blue share one multiplication, as blue's bits land below the ones red leaves zero.
         const auto a_high = static_cast<uint16_t>(a5 << 11);
         for (int i = 0; i < n; i++) {
             const uint16_t p = src[i];
-            const auto r = static_cast<uint16_t>(static_cast<uint32_t>(p & 0xf800) * a_high >> 16 & 0xf800);
-            const auto g = static_cast<uint16_t>(static_cast<uint16_t>((p & 0x07e0) * a5) >> 5 & 0x07e0);
-            const auto b = static_cast<uint16_t>(static_cast<uint16_t>((p & 0x001f) * a5) >> 5);
-            dst[i] = static_cast<uint16_t>(r | g | b);
+            const auto rb = static_cast<uint16_t>(static_cast<uint32_t>(p & 0xf81f) * a_high >> 16 & 0xf81f);
+            const auto g = static_cast<uint16_t>(static_cast<uint32_t>(p & 0x07e0) * a_high >> 16 & 0x07e0);
+            dst[i] = static_cast<uint16_t>(rb | g);
         }
     } else {
 #pragma GCC unroll 8

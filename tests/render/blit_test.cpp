@@ -274,6 +274,29 @@ TEST_F(RenderVsLibrary, FadesOverBlackAlike)
             }
 }
 
+// Every pixel value faded over black at every step of the blend, as the library blends it: the rows are
+// long enough for the loops that do many pixels at once, and hold every channel's extremes.
+TEST_F(RenderVsLibrary, FadesEveryPixelValueAlike)
+{
+    SDL_Surface *pa = library_surface(256, 256), *pb = picture_create(256, 256);
+    SDL_Surface *a = library_surface(256, 256), *b = picture_create(256, 256);
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++)
+            row16(pa, y)[x] = row16(pb, y)[x] = static_cast<uint16_t>(y << 8 | x);
+    for (int step = 0; step < 32; step++) {
+        const auto alpha = static_cast<uint8_t>(step * 8 + step % 8);
+        SDL_FillRect(a, nullptr, 0);
+        SDL_SetAlpha(pa, SDL_SRCALPHA, alpha);
+        SDL_BlitSurface(pa, nullptr, a, nullptr);
+        render_faded(pb, SDL_SRCALPHA, alpha, b, 0, 0);
+        ASSERT_EQ(pixels(a), pixels(b)) << "alpha " << int(alpha);
+    }
+    SDL_FreeSurface(pa);
+    SDL_FreeSurface(a);
+    picture_free(pb);
+    picture_free(b);
+}
+
 // A copy of a surface onto itself one row down and one column right moves the picture, as the
 // library's overlapping copy does.
 TEST_F(RenderVsLibrary, CopiesOntoItselfAlike)
