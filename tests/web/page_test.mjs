@@ -114,13 +114,12 @@ try {
   let page = await open(`${base}/episode1/?frames`);
   await page.click('#start');
   await page.waitForFunction(() => (Module.qorvFrames || 0) > 0);
-  await page.evaluate((dir, text) => {
+  // Waits for the write that holds the table, not for one the game had under way.
+  await page.evaluate((dir, text) => new Promise((written) => {
     FS.mkdirTree(dir);
     FS.writeFile(dir + '/highscore.txt', text);
-    Module.qorvSaves = 0;
-    Module.qorvPersist();
-  }, own, table);
-  await page.waitForFunction(() => Module.qorvSaves > 0);
+    Module.qorvPersist(written);
+  }), own, table);
   await page.reload();
 
   await page.click('#start');

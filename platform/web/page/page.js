@@ -55,14 +55,19 @@ Module.qorvQuit = function () {
 var saveFolder = '/save';
 var saving = false;
 var saveAgain = false;
+// Who waits for a write: those that asked while one was under way wait for the next, which holds their change.
+var waiting = [];
 function persist(done) {
+  if (done) waiting.push(done);
   if (saving) { saveAgain = true; return; }
   saving = true;
+  var written = waiting;
+  waiting = [];
   FS.syncfs(false, function (err) {
     saving = false;
     if (err) console.warn('QORV: saving to IndexedDB failed: ' + err);
-    Module.qorvSaves = (Module.qorvSaves || 0) + 1;
-    if (saveAgain) { saveAgain = false; persist(done); } else if (done) done();
+    written.forEach(function (f) { f(); });
+    if (saveAgain) { saveAgain = false; persist(); }
   });
 }
 Module.qorvPersist = persist;
