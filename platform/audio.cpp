@@ -28,17 +28,30 @@ bool plat_audio_open(int channels)
     return true;
 }
 
+namespace {
+
+// SDL_mixer may have MikMod as a library of its own or within itself: its symbols are found either way.
+template <typename T>
+T *mikmod_symbol(const char *name)
+{
+    void *mikmod = dlopen("libmikmod.so.3", RTLD_LAZY | RTLD_NOLOAD);
+    void *found = dlsym(mikmod != nullptr ? mikmod : RTLD_DEFAULT, name);
+    // SDL_mixer keeps the library loaded.
+    if (mikmod != nullptr)
+        dlclose(mikmod);
+    return reinterpret_cast<T *>(found);
+}
+
+}  // namespace
+
 bool plat_music_standard_mixer()
 {
     // MikMod's md_mode bit of its high-quality mixer; interpolation and surround stay as SDL_mixer set them
     // (the standard mixer with them sounds nearer the high-quality one, for a tenth more of its cost).
     constexpr uint16_t hq_mixer = 0x0010;
-    // SDL_mixer may have MikMod as a library of its own or within itself: its symbols are found either way.
-    void *mikmod = dlopen("libmikmod.so.3", RTLD_LAZY | RTLD_NOLOAD);
-    void *from = mikmod != nullptr ? mikmod : RTLD_DEFAULT;
-    auto *mode = static_cast<uint16_t *>(dlsym(from, "md_mode"));
-    auto *reset = reinterpret_cast<int (*)(const char *)>(dlsym(from, "MikMod_Reset"));
-    auto *set_voices = reinterpret_cast<int (*)(int, int)>(dlsym(from, "MikMod_SetNumVoices"));
+    auto *mode = mikmod_symbol<uint16_t>("md_mode");
+    auto *reset = mikmod_symbol<int(const char *)>("MikMod_Reset");
+    auto *set_voices = mikmod_symbol<int(int, int)>("MikMod_SetNumVoices");
     bool done = false;
     if (mode != nullptr && reset != nullptr && set_voices != nullptr) {
         SDL_LockAudio();
@@ -51,8 +64,6 @@ bool plat_music_standard_mixer()
             set_voices(-1, -1);
         SDL_UnlockAudio();
     }
-    if (mikmod != nullptr)
-        dlclose(mikmod);
     return done;
 }
 
@@ -115,16 +126,8 @@ MIKMOD mikmod_find()
     // The page's SDL_mixer has MikMod linked in.
     return {&md_driver, Voice_RealVolume, MikMod_SetNumVoices};
 #else
-    void *mikmod = dlopen("libmikmod.so.3", RTLD_LAZY | RTLD_NOLOAD);
-    void *from = mikmod != nullptr ? mikmod : RTLD_DEFAULT;
-    MIKMOD found;
-    found.driver = static_cast<MDRIVER **>(dlsym(from, "md_driver"));
-    found.real_volume = reinterpret_cast<ULONG (*)(SBYTE)>(dlsym(from, "Voice_RealVolume"));
-    found.set_voices = reinterpret_cast<int (*)(int, int)>(dlsym(from, "MikMod_SetNumVoices"));
-    // SDL_mixer keeps the library loaded.
-    if (mikmod != nullptr)
-        dlclose(mikmod);
-    return found;
+    return {mikmod_symbol<MDRIVER *>("md_driver"), mikmod_symbol<ULONG(SBYTE)>("Voice_RealVolume"),
+            mikmod_symbol<int(int, int)>("MikMod_SetNumVoices")};
 #endif
 }
 

@@ -571,6 +571,15 @@ void fill_part(SDL_Surface *dst, const SDL_Rect &r, uint16_t color)
     }
 }
 
+// Setting a key or an alpha asks for run-length encoding, or stops asking, as the call's flag says.
+void ask_rle(SDL_Surface *s, uint32_t flag)
+{
+    if (flag & (SDL_RLEACCEL | SDL_RLEACCELOK))
+        s->flags |= SDL_RLEACCELOK;
+    else
+        s->flags &= ~uint32_t(SDL_RLEACCELOK);
+}
+
 }  // namespace
 
 void render_copy(void *to, const void *from, size_t bytes)
@@ -591,10 +600,7 @@ int render_set_colorkey(SDL_Surface *s, uint32_t flag, uint32_t key)
     if (flag & SDL_SRCCOLORKEY) {
         s->flags |= SDL_SRCCOLORKEY;
         s->format->colorkey = key;
-        if (flag & (SDL_RLEACCEL | SDL_RLEACCELOK))
-            s->flags |= SDL_RLEACCELOK;
-        else
-            s->flags &= ~uint32_t(SDL_RLEACCELOK);
+        ask_rle(s, flag);
     } else {
         s->flags &= ~uint32_t(SDL_SRCCOLORKEY | SDL_RLEACCELOK);
         s->format->colorkey = 0;
@@ -607,10 +613,7 @@ int render_set_alpha(SDL_Surface *s, uint32_t flag, uint8_t value)
     if (flag & SDL_SRCALPHA) {
         s->flags |= SDL_SRCALPHA;
         s->format->alpha = value;
-        if (flag & (SDL_RLEACCEL | SDL_RLEACCELOK))
-            s->flags |= SDL_RLEACCELOK;
-        else
-            s->flags &= ~uint32_t(SDL_RLEACCELOK);
+        ask_rle(s, flag);
     } else {
         s->flags &= ~uint32_t(SDL_SRCALPHA);
         s->format->alpha = SDL_ALPHA_OPAQUE;
